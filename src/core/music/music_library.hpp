@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace dorvatak::music {
+
+// The base64 text (RFC 4648, standard alphabet, padded, no line breaks) of the built-in track
+// named exactly `name`, or the failure text "bilinmeyen parça" for any other name.
+Result<std::string> klasik_file(std::string_view name);
+
+}  // namespace dorvatak::music

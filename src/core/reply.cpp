@@ -1,0 +1,38 @@
+#include "core/reply.hpp"
+
+namespace dorvatak {
+
+std::string ReplyValue::dump() const {
+    if (const auto* text = std::get_if<std::string>(&value)) return Json(*text).dump();
+    return std::get<Json>(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Responder::Responder(Deliver deliver, std::string unanswered_text)
+    : deliver_(std::move(deliver)), unanswered_text_(std::move(unanswered_text)) {}
+
+Responder::Responder(Responder&& other) noexcept
+    : deliver_(std::exchange(other.deliver_, nullptr)), unanswered_text_(std::move(other.unanswered_text_)) {}
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+    if (this != &other) {
+        if (deliver_) answer(Reply::rejected(unanswered_text_));
+        deliver_ = std::exchange(other.deliver_, nullptr);
+        unanswered_text_ = std::move(other.unanswered_text_);
+    }
+    return *this;
+}
+
+Responder::~Responder() {
+    if (deliver_) answer(Reply::rejected(unanswered_text_));
+}
+
+void Responder::resolve(ReplyValue value) && { answer(Reply::resolved(std::move(value))); }
+
+void Responder::reject(std::string text) && { answer(Reply::rejected(std::move(text))); }
+
+void Responder::answer(Reply reply) {
+    auto deliver = std::exchange(deliver_, nullptr);
+    if (deliver) deliver(std::move(reply));
+}
+
+}  // namespace dorvatak

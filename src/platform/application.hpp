@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/geometry.hpp"
+#include "core/icon.hpp"
+#include "core/reply.hpp"
+#include "core/result.hpp"
+#include "platform/tray.hpp"
+#include "platform/window.hpp"
+
+namespace dorvatak::platform {
+
+// The running application, as handlers reach it: windows and the tray icon are looked up
+// by label or identifier each time a handler acts, never kept.
+class Application {
+public:
+    virtual ~Application() = default;
+
+    // The window with this label that carries a web view, or nullptr.
+    virtual Window* window(std::string_view label) = 0;
+    virtual std::vector<Monitor> monitors() const = 0;
+
+    virtual Result<Unit> create_tray(TrayDescription description) = 0;
+    virtual Tray* tray(std::string_view id) = 0;
+    virtual const Icon* default_window_icon() const = 0;
+
+    // Hands an event to the page listeners of every web view labelled `target`; false when
+    // no such web view could take it.
+    virtual bool emit(std::string_view target, std::string_view event, const Json& payload) = 0;
+
+    // Ends the event loop; the process then exits with `status` after the exit clean-up.
+    virtual void request_exit(int status) = 0;
+
+    // Runs `task` on the event loop's thread. Safe to call from any thread.
+    virtual void post(std::function<void()> task) = 0;
+};
+
+}  // namespace dorvatak::platform
