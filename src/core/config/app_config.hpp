@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/geometry.hpp"
+#include "core/icon.hpp"
+#include "core/result.hpp"
+
+namespace dorvatak::config {
+
+struct PackageInfo {
+    std::string_view product_name = "DorvaTak";
+    std::string_view version = "0.3.7";
+    int version_major = 0;
+    int version_minor = 3;
+    int version_patch = 7;
+    std::string_view bundle_identifier = "com.dorvatak.app";
+    std::string_view short_name = "dorvatak";
+    std::string_view authors = "";
+    std::string_view description = "DorvaTak masaüstü kabuğu";
+};
+
+// How the one configured window opens. Only what the shell sets or what shapes what the
+// user sees is written down; every other window and web-engine setting stays at the
+// toolkit's defaults.
+struct WindowConfig {
+    std::string label = "main";
+    std::string url;  // the remote application origin with the path "/"
+    std::string title = "DorvaTak";
+    LogicalSize size{1280, 840};
+    LogicalSize min_size{960, 600};
+    bool resizable = true;
+    bool decorations = true;
+    bool visible = true;
+    bool focus = true;
+    bool devtools = true;
+    bool drag_drop_enabled = false;  // files dropped on the window are the web engine's business
+    bool incognito = false;          // persistent website data: logins survive restarts
+};
+
+struct AppConfig {
+    PackageInfo package;
+    WindowConfig main_window;
+    std::string app_origin;         // e.g. "https://app.dorvatak.com"
+    std::string_view test_cert_pem;  // empty in release builds
+    Icon default_window_icon;
+};
+
+// The shell's own scheme: pages served from the executable's embedded set.
+inline constexpr std::string_view local_scheme = "dorvatak";
+inline constexpr std::string_view local_origin = "dorvatak://localhost";
+
+// Builds the constant configuration of this build. Fails only if the origin or the version
+// compiled into the program does not parse, which a correct build never does.
+Result<AppConfig> build_app_config();
+
+// "com.dorvatak.app" → "/tmp/com_dorvatak_app_si.sock"
+std::string single_instance_socket_path(std::string_view bundle_identifier);
+
+}  // namespace dorvatak::config

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/geometry.hpp"
+#include "core/window_state/window_record.hpp"
+#include "platform/window.hpp"
+
+namespace dorvatak::window_state {
+
+// Keeps one record per window label, applies a window's saved record when the window is
+// created, follows its moves and resizes, and produces the file's text at exit.
+class WindowStateService {
+public:
+    void load(std::string_view file_text) { records_ = parse_window_records(file_text); }
+    const WindowRecords& records() const { return records_; }
+
+    // Applies the saved record of `window` (or records its present state when it has none),
+    // then tracks it. `monitors` are the monitors present now.
+    void window_created(platform::Window& window, const std::vector<Monitor>& monitors);
+
+    void window_moved(const platform::Window& window, PhysicalPosition position);
+    void window_resized(const platform::Window& window, PhysicalSize size);
+
+    // Refreshes the record from the live window (on a close request and at exit).
+    void refresh(const platform::Window& window);
+
+    std::string file_text() const { return serialize_window_records(records_); }
+
+private:
+    bool tracked(std::string_view label) const { return tracked_.find(label) != tracked_.end(); }
+
+    WindowRecords records_;
+    std::set<std::string, std::less<>> tracked_;
+    std::set<std::string, std::less<>> applying_;
+};
+
+}  // namespace dorvatak::window_state
