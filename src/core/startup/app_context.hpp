@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/config/app_config.hpp"
+#include "core/pages/page_set.hpp"
+
+namespace dorvatak {
+
+// What the application is built from: the configuration, the embedded pages and the access
+// policy. Built once, on a worker thread, then only read.
+struct AppContext {
+    config::AppConfig config;
+    pages::PageSet pages;
+};
+
+Result<AppContext> build_app_context();
+
+}  // namespace dorvatak

@@ -1,0 +1,80 @@
+#include "core/startup/shell.hpp"
+
+#include <cstdio>
+
+#include "core/shortcut/shortcut.hpp"
+#include "core/tray/tray_menu.hpp"
+#include "core/window/lifecycle.hpp"
+#include "core/window/main_window.hpp"
+
+namespace dorvatak {
+
+Shell::Shell(const AppContext& context, platform::Backend& backend, std::string state_file_path,
+             window_state::WindowStateService& window_state)
+    : context_(context),
+      backend_(backend),
+      state_file_path_(std::move(state_file_path)),
+      window_state_(window_state) {}
+
+void Shell::window_created(platform::Application& app, platform::Window& window) {
+    app_ = &app;
+    window_state_.window_created(window, app.monitors());
+}
+
+void Shell::window_moved(platform::Window& window, PhysicalPosition position) {
+    window_state_.window_moved(window, position);
+}
+
+void Shell::window_resized(platform::Window& window, PhysicalSize inner_size) {
+    window_state_.window_resized(window, inner_size);
+}
+
+void Shell::close_requested(platform::Application&, platform::Window& window) {
+    window_state_.refresh(window);
+    if (close_handler_installed_ && window.label() == window::main_label) window::close_to_background(window);
+}
+
+Result<Unit> Shell::setup(platform::Application& app) {
+    close_handler_installed_ = window::prepare_main_window(app) == window::MainWindow::present;
+    if (auto tray = tray::setup_tray(app); !tray) {
+        // The one failure that has a text of its own; every other one names its cause.
+        if (tray.error() == "icon") {
+            std::fprintf(stderr, "icon\n");
+        } else {
+            std::fprintf(stderr, "Failed to setup app: %s\n", tray.error().c_str());
+        }
+        setup_failed_ = true;
+        return tray;
+    }
+    return Unit{};
+}
+
+void Shell::second_launch(const std::vector<std::string>&, std::string_view) {
+    if (app_) window::show_and_focus(*app_, window::main_label);
+}
+
+void Shell::reopen_requested(platform::Application& app) { window::on_reopen(app); }
+
+void Shell::menu_item_activated(platform::Application& app, std::string_view item_id) {
+    tray::handle_menu_item(app, item_id);
+}
+
+void Shell::shortcut(platform::Application& app, platform::KeyState state) { shortcut::on_shortcut(app, state); }
+
+void Shell::invoke(platform::Application&, Invocation invocation, const platform::PageSender&) {
+    std::move(invocation.responder).reject("Command " + invocation.command + " not allowed by ACL");
+}
+
+void Shell::page_changed(platform::Application&, std::string_view) {}
+
+void Shell::exiting(platform::Application& app) {
+    // The services see the exit in the order they were registered: the single-instance
+    // guard gives up its socket first, then the window state is written.
+    backend_.stop_listening();
+    if (setup_failed_) return;
+    if (platform::Window* main = app.window(window::main_label)) window_state_.refresh(*main);
+    // A failed write keeps the old file whole; the exit goes on regardless.
+    backend_.write_file_atomically(state_file_path_, window_state_.file_text());
+}
+
+}  // namespace dorvatak

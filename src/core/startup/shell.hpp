@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/startup/app_context.hpp"
+#include "core/window_state/window_state_service.hpp"
+#include "platform/backend.hpp"
+
+namespace dorvatak {
+
+// The core's side of a running application: it receives every desktop event from the
+// backend and decides what happens.
+class Shell final : public platform::ShellEvents {
+public:
+    Shell(const AppContext& context, platform::Backend& backend, std::string state_file_path,
+          window_state::WindowStateService& window_state);
+
+    void window_created(platform::Application& app, platform::Window& window) override;
+    void window_moved(platform::Window& window, PhysicalPosition position) override;
+    void window_resized(platform::Window& window, PhysicalSize inner_size) override;
+    void close_requested(platform::Application& app, platform::Window& window) override;
+    Result<Unit> setup(platform::Application& app) override;
+    void reopen_requested(platform::Application& app) override;
+    void menu_item_activated(platform::Application& app, std::string_view item_id) override;
+    void shortcut(platform::Application& app, platform::KeyState state) override;
+    void invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) override;
+    void page_changed(platform::Application& app, std::string_view webview_label) override;
+    void exiting(platform::Application& app) override;
+
+    // A second copy handed its command line over; runs on the event loop's thread.
+    void second_launch(const std::vector<std::string>& arguments, std::string_view working_directory);
+    const std::string& state_file_path() const { return state_file_path_; }
+
+private:
+    const AppContext& context_;
+    platform::Backend& backend_;
+    std::string state_file_path_;
+    window_state::WindowStateService& window_state_;
+    platform::Application* app_ = nullptr;  // known once the first window exists
+    bool close_handler_installed_ = false;
+    bool setup_failed_ = false;
+};
+
+// Assembles and runs the application on `backend`; returns the process's exit status.
+int run_shell(platform::Backend& backend);
+
+// The process entry's one call. It does not return: the process ends with the status
+// that the running application asked for, or with 101 when start-up fails.
+[[noreturn]] void run();
+
+}  // namespace dorvatak

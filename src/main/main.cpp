@@ -1,0 +1,3 @@
+#include "core/startup/shell.hpp"
+
+int main() { dorvatak::run(); }

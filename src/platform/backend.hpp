@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/geometry.hpp"
+#include "core/invocation.hpp"
+#include "core/result.hpp"
+#include "platform/application.hpp"
+#include "platform/window.hpp"
+
+namespace dorvatak {
+struct AppContext;
+}
+namespace dorvatak::shortcut {
+struct Shortcut;
+}
+
+namespace dorvatak::platform {
+
+// Who sent a page call: the address of the document that actually made it (the backend
+// reads it from the sending frame, never from the message) and the labels it lives in.
+struct PageSender {
+    std::string page_url;
+    std::string window_label;
+    std::string webview_label;
+};
+
+enum class KeyState { pressed, released };
+
+// What the desktop reports to the core. Every call arrives on the event loop's thread.
+class ShellEvents {
+public:
+    virtual ~ShellEvents() = default;
+    virtual void window_created(Application& app, Window& window) = 0;
+    virtual void window_moved(Window& window, PhysicalPosition position) = 0;
+    virtual void window_resized(Window& window, PhysicalSize inner_size) = 0;
+    // The window is not closed whatever the core does; the core decides what happens instead.
+    virtual void close_requested(Application& app, Window& window) = 0;
+    virtual Result<Unit> setup(Application& app) = 0;
+    virtual void reopen_requested(Application& app) = 0;
+    virtual void menu_item_activated(Application& app, std::string_view item_id) = 0;
+    virtual void shortcut(Application& app, KeyState state) = 0;
+    virtual void invoke(Application& app, Invocation invocation, const PageSender& sender) = 0;
+    // A top-level document was committed in a web view: everything a previous document of
+    // that web view registered (event listeners, resources) is gone.
+    virtual void page_changed(Application& app, std::string_view webview_label) = 0;
+    // The loop is ending; windows still exist and can be queried.
+    virtual void exiting(Application& app) = 0;
+};
+
+enum class HandOverOutcome {
+    delivered,         // a running copy took the message
+    nobody_listening,  // no socket, or the connection was refused
+    unreachable,       // anything else: start without listening
+};
+
+// The desktop system underneath the shell.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Single-instance rendezvous.
+    virtual HandOverOutcome hand_over(const std::string& socket_path, std::string_view message) = 0;
+    // Starts accepting hand-overs; `on_message` runs on a worker thread, once per complete
+    // message from a peer of the same user. False when the socket cannot be set up.
+    virtual bool listen(const std::string& socket_path, std::function<void(std::string)> on_message) = 0;
+    // Stops listening and removes the socket file.
+    virtual void stop_listening() = 0;
+    virtual std::optional<std::string> current_directory() = 0;
+    // This process's command line, the program path first.
+    virtual std::vector<std::string> command_line() = 0;
+    // Runs `task` on the event loop's thread once the loop runs. Safe from any thread.
+    virtual void post(std::function<void()> task) = 0;
+
+    // Files in the per-user configuration directory named after the bundle identifier.
+    virtual std::string config_directory(std::string_view bundle_identifier) = 0;
+    virtual std::optional<std::string> read_file(const std::string& path) = 0;
+    // Replaces the file as a whole or not at all, creating the directory if needed.
+    virtual bool write_file_atomically(const std::string& path, std::string_view bytes) = 0;
+
+    // Connects to the display; until then no window, tray or shortcut can exist.
+    virtual Result<Unit> open_display() = 0;
+    // Registers a system-wide shortcut whose presses and releases reach
+    // ShellEvents::shortcut once the loop runs.
+    virtual Result<Unit> register_shortcut(const shortcut::Shortcut& shortcut) = 0;
+    virtual Result<Unit> start_notifications(std::string_view app_name) = 0;
+
+    // Creates the configured windows and runs the event loop until an exit is requested;
+    // returns the requested status.
+    virtual int run(const AppContext& context, ShellEvents& events) = 0;
+};
+
+std::unique_ptr<Backend> make_backend();
+
+}  // namespace dorvatak::platform

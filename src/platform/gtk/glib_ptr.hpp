@@ -1,0 +1,103 @@
+#pragma once
+
+#include <glib-object.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace dorvatak::gtk {
+
+// Owns one reference to a GObject. Adopting takes over a reference the caller holds (the
+// result of a *_new call); `retain` adds one of its own.
+template <typename T>
+class GObjectPtr {
+public:
+    GObjectPtr() = default;
+    static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
+    static GObjectPtr retain(T* object) {
+        if (object) g_object_ref(object);
+        return GObjectPtr(object);
+    }
+    GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    GObjectPtr& operator=(GObjectPtr&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.object_, nullptr));
+        return *this;
+    }
+    GObjectPtr(const GObjectPtr&) = delete;
+    GObjectPtr& operator=(const GObjectPtr&) = delete;
+    ~GObjectPtr() { reset(); }
+
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    void reset(T* object = nullptr) {
+        if (object_) g_object_unref(object_);
+        object_ = object;
+    }
+    T* release() { return std::exchange(object_, nullptr); }
+
+private:
+    explicit GObjectPtr(T* object) : object_(object) {}
+    T* object_ = nullptr;
+};
+
+struct GFreeDeleter {
+    void operator()(void* p) const { g_free(p); }
+};
+using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
+
+struct GErrorDeleter {
+    void operator()(GError* e) const { g_error_free(e); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+struct GBytesDeleter {
+    void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+
+struct GVariantDeleter {
+    void operator()(GVariant* v) const { g_variant_unref(v); }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantDeleter>;
+
+// A signal handler that is a std::function; it is disconnected when this object goes away,
+// so a handler can never run on a C++ object that no longer exists.
+class SignalConnection {
+public:
+    SignalConnection() = default;
+    template <typename Callback>
+    SignalConnection(gpointer instance, const char* signal, Callback* trampoline, void* data)
+        : instance_(instance), id_(g_signal_connect(instance, signal, G_CALLBACK(trampoline), data)) {
+        g_object_add_weak_pointer(G_OBJECT(instance_), &instance_);
+    }
+    SignalConnection(SignalConnection&& other) noexcept
+        : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {
+        if (instance_) {
+            g_object_remove_weak_pointer(G_OBJECT(instance_), &other.instance_);
+            g_object_add_weak_pointer(G_OBJECT(instance_), &instance_);
+        }
+    }
+    SignalConnection& operator=(SignalConnection&&) = delete;
+    SignalConnection(const SignalConnection&) = delete;
+    ~SignalConnection() { disconnect(); }
+
+    void disconnect() {
+        if (instance_) {
+            g_signal_handler_disconnect(instance_, id_);
+            g_object_remove_weak_pointer(G_OBJECT(instance_), &instance_);
+        }
+        instance_ = nullptr;
+        id_ = 0;
+    }
+
+private:
+    gpointer instance_ = nullptr;
+    gulong id_ = 0;
+};
+
+// Runs `task` on the default main context from any thread.
+void invoke_on_main_loop(std::function<void()> task);
+
+}  // namespace dorvatak::gtk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <glib.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/startup/app_context.hpp"
+#include "platform/application.hpp"
+#include "platform/gtk/main_window.hpp"
+
+namespace dorvatak::gtk {
+
+// The application handle on GTK: the window and tray registries and the event loop.
+class GtkApplication final : public platform::Application {
+public:
+    GtkApplication(const AppContext& context, GMainLoop* loop) : context_(context), loop_(loop) {}
+
+    void set_main_window(MainWindow* window) { main_window_ = window; }
+    MainWindow* main_window() const { return main_window_; }
+    int exit_status() const { return exit_status_; }
+    bool exit_requested() const { return exit_requested_; }
+
+    platform::Window* window(std::string_view label) override;
+    std::vector<Monitor> monitors() const override { return display_monitors(); }
+    Result<Unit> create_tray(platform::TrayDescription description) override;
+    platform::Tray* tray(std::string_view id) override;
+    const Icon* default_window_icon() const override;
+    bool emit(std::string_view target, std::string_view event, const Json& payload) override;
+    void request_exit(int status) override;
+    void post(std::function<void()> task) override;
+
+private:
+    const AppContext& context_;
+    GMainLoop* loop_;
+    MainWindow* main_window_ = nullptr;
+    std::map<std::string, std::unique_ptr<platform::Tray>, std::less<>> trays_;
+    int exit_status_ = 0;
+    bool exit_requested_ = false;
+};
+
+}  // namespace dorvatak::gtk

@@ -1,0 +1,123 @@
+#include <gtk/gtk.h>
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/backend.hpp"
+#include "platform/gtk/files.hpp"
+#include "platform/gtk/gtk_application.hpp"
+#include "platform/gtk/main_window.hpp"
+#include "platform/gtk/rendezvous_socket.hpp"
+#include "platform/gtk/web_engine.hpp"
+
+namespace dorvatak::gtk {
+
+namespace {
+
+class GtkBackend final : public platform::Backend {
+public:
+    platform::HandOverOutcome hand_over(const std::string& path, std::string_view message) override {
+        return RendezvousSocket::hand_over(path, message);
+    }
+    bool listen(const std::string& path, std::function<void(std::string)> on_message) override {
+        return rendezvous_.listen(path, std::move(on_message));
+    }
+    void stop_listening() override { rendezvous_.stop(); }
+
+    std::optional<std::string> current_directory() override {
+        GCharPtr directory(g_get_current_dir());
+        return directory ? std::optional<std::string>(directory.get()) : std::nullopt;
+    }
+
+    std::vector<std::string> command_line() override {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> arguments;
+        for (std::size_t start = 0; start < all.size();) {
+            const std::size_t end = all.find('\0', start);
+            arguments.push_back(all.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return arguments;
+    }
+
+    void post(std::function<void()> task) override { invoke_on_main_loop(std::move(task)); }
+
+    std::string config_directory(std::string_view id) override { return user_config_directory(id); }
+    std::optional<std::string> read_file(const std::string& path) override { return read_small_file(path); }
+    bool write_file_atomically(const std::string& path, std::string_view bytes) override {
+        return gtk::write_file_atomically(path, bytes);
+    }
+
+    Result<Unit> open_display() override {
+        // Window positions, centring and a global key grab need X11; under Wayland the
+        // shell runs through XWayland.
+        gdk_set_allowed_backends("x11");
+        if (!gtk_init_check(nullptr, nullptr)) {
+            return Result<Unit>::failure("cannot open the X11 display (is DISPLAY set?)");
+        }
+        return Unit{};
+    }
+
+    Result<Unit> register_shortcut(const shortcut::Shortcut&) override { return Unit{}; }
+    Result<Unit> start_notifications(std::string_view) override { return Unit{}; }
+
+    int run(const AppContext& context, platform::ShellEvents& events) override {
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        int status = 0;
+        {
+            GtkApplication app(context, loop);
+            WebEngine engine(context);
+            const auto& window_config = context.config.main_window;
+            MainWindow window(window_config, context.config.default_window_icon, engine.create_web_view(), app,
+                              events);
+            app.set_main_window(&window);
+            engine.on_page_committed = [&](WebKitWebView*) { events.page_changed(app, window.label()); };
+            engine.load_remote(window.web_view(), window_config.url);
+
+            events.window_created(app, window);
+            // The window is created visible; a saved state never hides it.
+            if (window_config.visible && !window.is_visible()) {
+                window.show();
+                window.focus();
+            }
+
+            const auto quit = [](gpointer opaque) -> gboolean {
+                static_cast<GtkApplication*>(opaque)->request_exit(0);
+                return G_SOURCE_CONTINUE;
+            };
+            const guint term = g_unix_signal_add(SIGTERM, quit, &app);
+            const guint interrupt = g_unix_signal_add(SIGINT, quit, &app);
+            const guint hangup = g_unix_signal_add(SIGHUP, quit, &app);
+
+            if (events.setup(app)) {
+                if (!app.exit_requested()) g_main_loop_run(loop);
+                events.exiting(app);
+                status = app.exit_status();
+            } else {
+                status = 101;
+            }
+            g_source_remove(term);
+            g_source_remove(interrupt);
+            g_source_remove(hangup);
+        }
+        g_main_loop_unref(loop);
+        return status;
+    }
+
+private:
+    RendezvousSocket rendezvous_;
+};
+
+}  // namespace
+
+}  // namespace dorvatak::gtk
+
+namespace dorvatak::platform {
+
+std::unique_ptr<Backend> make_backend() { return std::make_unique<gtk::GtkBackend>(); }
+
+}  // namespace dorvatak::platform

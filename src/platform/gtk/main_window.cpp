@@ -1,0 +1,251 @@
+#include "platform/gtk/main_window.hpp"
+
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvatak::gtk {
+
+namespace {
+
+// X11 sizes are 16-bit; GTK warns and misbehaves beyond that.
+constexpr double max_window_extent = 32767;
+
+int sanitized_extent(double logical, int scale) {
+    if (!std::isfinite(logical) || logical < 1) return 1;
+    return static_cast<int>(std::lround(std::min(logical, max_window_extent / scale)));
+}
+
+GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
+    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+PhysicalRect scaled(const GdkRectangle& r, int scale) {
+    return {r.x * scale, r.y * scale, static_cast<std::uint32_t>(std::max(0, r.width) * scale),
+            static_cast<std::uint32_t>(std::max(0, r.height) * scale)};
+}
+
+Monitor monitor_of(GdkMonitor* monitor) {
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    GdkRectangle geometry;
+    GdkRectangle work_area;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &work_area);
+    const char* model = gdk_monitor_get_model(monitor);
+    return Monitor{model ? model : "", scaled(geometry, scale), scaled(work_area, scale), double(scale)};
+}
+
+}  // namespace
+
+std::vector<Monitor> display_monitors() {
+    std::vector<Monitor> monitors;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return monitors;
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+        monitors.push_back(monitor_of(gdk_display_get_monitor(display, i)));
+    }
+    return monitors;
+}
+
+MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, WebKitWebView* web_view,
+                       platform::Application& app, platform::ShellEvents& events)
+    : label_(config.label), web_view_(web_view), app_(app), events_(events) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window_, config.title.c_str());
+    gtk_window_set_default_size(window_, static_cast<int>(config.size.width), static_cast<int>(config.size.height));
+    set_min_content_size(config.min_size);
+    // No position is configured: the window system centres the new window.
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(window_, config.resizable);
+    gtk_window_set_decorated(window_, config.decorations);
+    GObjectPtr<GdkPixbuf> pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(icon));
+    gtk_window_set_icon(window_, pixbuf.get());
+
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    gtk_widget_show(GTK_WIDGET(web_view_));
+
+    signals_.emplace_back(window_, "delete-event", &MainWindow::on_delete, this);
+    signals_.emplace_back(window_, "configure-event", &MainWindow::on_configure, this);
+    signals_.emplace_back(window_, "window-state-event", &MainWindow::on_window_state, this);
+}
+
+MainWindow::~MainWindow() {
+    signals_.clear();
+    gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer opaque) {
+    auto* self = static_cast<MainWindow*>(opaque);
+    self->events_.close_requested(self->app_, *self);
+    return TRUE;  // the window is never closed: the core decides what a close means
+}
+
+gboolean MainWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer opaque) {
+    auto* self = static_cast<MainWindow*>(opaque);
+    const int scale = self->scale_factor();
+    self->requested_size_.reset();
+    if (const auto position = self->outer_position(); position && position != self->last_position_) {
+        self->last_position_ = position;
+        self->events_.window_moved(*self, *position);
+    }
+    const PhysicalSize size{static_cast<std::uint32_t>(std::max(0, event->width) * scale),
+                            static_cast<std::uint32_t>(std::max(0, event->height) * scale)};
+    if (size != self->last_size_) {
+        self->last_size_ = size;
+        self->events_.window_resized(*self, size);
+    }
+    return FALSE;
+}
+
+gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer opaque) {
+    static_cast<MainWindow*>(opaque)->state_ = event->new_window_state;
+    return FALSE;
+}
+
+int MainWindow::scale_factor() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
+
+void MainWindow::show() {
+    gtk_widget_show(GTK_WIDGET(window_));
+    if (is_minimized()) gtk_window_deiconify(window_);
+}
+
+void MainWindow::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
+
+void MainWindow::focus() {
+    // Present with the X server's current time: the request then counts as fresh user
+    // activity, so focus-stealing prevention does not swallow a raise that the user asked
+    // for through the tray, a second launch or a shortcut.
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) {
+        gtk_window_present_with_time(window_, gdk_x11_get_server_time(gdk_window));
+    } else {
+        gtk_window_present(window_);
+    }
+}
+
+void MainWindow::set_fullscreen(bool on) { on ? gtk_window_fullscreen(window_) : gtk_window_unfullscreen(window_); }
+
+void MainWindow::set_maximized(bool on) { on ? gtk_window_maximize(window_) : gtk_window_unmaximize(window_); }
+
+void MainWindow::set_decorations(bool on) { gtk_window_set_decorated(window_, on); }
+
+void MainWindow::set_always_on_top(bool on) {
+    keep_above_ = on;
+    gtk_window_set_keep_above(window_, on);
+}
+
+void MainWindow::set_min_content_size(std::optional<LogicalSize> size) {
+    GdkGeometry geometry{};
+    if (!size) {
+        gtk_window_set_geometry_hints(window_, nullptr, &geometry, GdkWindowHints(0));
+        return;
+    }
+    const int scale = scale_factor();
+    geometry.min_width = sanitized_extent(size->width, scale);
+    geometry.min_height = sanitized_extent(size->height, scale);
+    gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void MainWindow::resize_logical(int width, int height) {
+    requested_size_ = {width, height};
+    gtk_window_resize(window_, width, height);
+}
+
+void MainWindow::set_content_size(LogicalSize size) {
+    const int scale = scale_factor();
+    resize_logical(sanitized_extent(size.width, scale), sanitized_extent(size.height, scale));
+}
+
+void MainWindow::set_content_size(PhysicalSize size) {
+    const int scale = scale_factor();
+    resize_logical(sanitized_extent(double(size.width) / scale, scale),
+                   sanitized_extent(double(size.height) / scale, scale));
+}
+
+void MainWindow::set_outer_position(PhysicalPosition position) {
+    const int scale = scale_factor();
+    gtk_window_move(window_, position.x / scale, position.y / scale);
+}
+
+void MainWindow::center() {
+    const auto monitor = current_monitor();
+    const auto monitors = display_monitors();
+    if (!monitor && monitors.empty()) return;
+    const PhysicalRect area = monitor ? monitor->geometry : monitors.front().geometry;
+    const int scale = scale_factor();
+    int width = 0;
+    int height = 0;
+    if (requested_size_) {
+        std::tie(width, height) = *requested_size_;
+    } else {
+        gtk_window_get_size(window_, &width, &height);
+    }
+    // The frame adds to the content size; the window manager tells how much once mapped.
+    int frame_width = 0;
+    int frame_height = 0;
+    if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_)); gdk_window && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk_window, &frame);
+        frame_width = std::max(0, frame.width - gdk_window_get_width(gdk_window));
+        frame_height = std::max(0, frame.height - gdk_window_get_height(gdk_window));
+    }
+    const std::int64_t outer_width = std::int64_t{width + frame_width} * scale;
+    const std::int64_t outer_height = std::int64_t{height + frame_height} * scale;
+    const std::int64_t x = area.x + (std::int64_t{area.width} - outer_width) / 2;
+    const std::int64_t y = area.y + (std::int64_t{area.height} - outer_height) / 2;
+    gtk_window_move(window_, static_cast<int>(x / scale), static_cast<int>(y / scale));
+}
+
+std::optional<PhysicalPosition> MainWindow::outer_position() const {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window_, &x, &y);
+    const int scale = scale_factor();
+    return PhysicalPosition{x * scale, y * scale};
+}
+
+std::optional<PhysicalSize> MainWindow::inner_size() const {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window_, &width, &height);
+    const int scale = scale_factor();
+    return PhysicalSize{static_cast<std::uint32_t>(std::max(0, width) * scale),
+                        static_cast<std::uint32_t>(std::max(0, height) * scale)};
+}
+
+std::optional<Monitor> MainWindow::current_monitor() const {
+    // The monitor showing the largest part of the window. GDK would name the nearest
+    // monitor even for a window entirely off every display; that window has none.
+    const auto position = outer_position();
+    const auto size = inner_size();
+    if (!position || !size) return std::nullopt;
+    const PhysicalRect frame{position->x, position->y, std::max<std::uint32_t>(size->width, 1),
+                             std::max<std::uint32_t>(size->height, 1)};
+    std::optional<Monitor> best;
+    std::int64_t best_area = 0;
+    for (const Monitor& m : display_monitors()) {
+        if (!m.geometry.intersects(frame)) continue;
+        const std::int64_t w = std::min<std::int64_t>(frame.x + std::int64_t{frame.width}, m.geometry.x + std::int64_t{m.geometry.width}) -
+                               std::max(frame.x, m.geometry.x);
+        const std::int64_t h = std::min<std::int64_t>(frame.y + std::int64_t{frame.height}, m.geometry.y + std::int64_t{m.geometry.height}) -
+                               std::max(frame.y, m.geometry.y);
+        if (w * h > best_area) {
+            best_area = w * h;
+            best = m;
+        }
+    }
+    return best;
+}
+
+bool MainWindow::is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
+bool MainWindow::is_maximized() const { return gtk_window_is_maximized(window_); }
+bool MainWindow::is_minimized() const { return state_ & GDK_WINDOW_STATE_ICONIFIED; }
+bool MainWindow::is_fullscreen() const { return state_ & GDK_WINDOW_STATE_FULLSCREEN; }
+bool MainWindow::is_decorated() const { return gtk_window_get_decorated(window_); }
+
+}  // namespace dorvatak::gtk

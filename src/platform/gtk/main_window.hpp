@@ -1,0 +1,75 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config/app_config.hpp"
+#include "platform/backend.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace dorvatak::gtk {
+
+// A top-level GtkWindow holding one web view. It carries the core's window requests out on
+// GTK and reports the window's events to the core; it decides nothing itself.
+class MainWindow final : public platform::Window {
+public:
+    MainWindow(const config::WindowConfig& config, const Icon& icon, WebKitWebView* web_view,
+               platform::Application& app, platform::ShellEvents& events);
+    ~MainWindow() override;
+
+    GtkWindow* gtk_window() const { return window_; }
+    WebKitWebView* web_view() const { return web_view_; }
+
+    std::string_view label() const override { return label_; }
+    void show() override;
+    void hide() override;
+    void focus() override;
+    void set_fullscreen(bool on) override;
+    void set_maximized(bool on) override;
+    void set_decorations(bool on) override;
+    void set_always_on_top(bool on) override;
+    void set_min_content_size(std::optional<LogicalSize> size) override;
+    void set_content_size(LogicalSize size) override;
+    void set_content_size(PhysicalSize size) override;
+    void set_outer_position(PhysicalPosition position) override;
+    void center() override;
+
+    std::optional<PhysicalPosition> outer_position() const override;
+    std::optional<PhysicalSize> inner_size() const override;
+    std::optional<Monitor> current_monitor() const override;
+    bool is_visible() const override;
+    bool is_maximized() const override;
+    bool is_minimized() const override;
+    bool is_fullscreen() const override;
+    bool is_decorated() const override;
+    bool is_always_on_top() const { return keep_above_; }
+
+    int scale_factor() const;
+
+private:
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    void resize_logical(int width, int height);
+
+    std::string label_;
+    GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list; destroyed in the destructor
+    WebKitWebView* web_view_ = nullptr;
+    platform::Application& app_;
+    platform::ShellEvents& events_;
+    GdkWindowState state_ = GdkWindowState(0);
+    bool keep_above_ = false;
+    std::optional<std::pair<int, int>> requested_size_;  // logical, until the window manager confirms
+    std::optional<PhysicalPosition> last_position_;
+    std::optional<PhysicalSize> last_size_;
+    std::vector<SignalConnection> signals_;
+};
+
+// Monitors of the default display in physical pixels.
+std::vector<Monitor> display_monitors();
+
+}  // namespace dorvatak::gtk

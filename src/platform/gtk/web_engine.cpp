@@ -1,0 +1,179 @@
+#include "platform/gtk/web_engine.hpp"
+
+#include <cstring>
+
+#include "core/config/app_config.hpp"
+#include "platform/gtk/files.hpp"
+
+namespace dorvatak::gtk {
+
+namespace {
+
+std::string host_of(const std::string& origin) {
+    GUri* uri = g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return {};
+    std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    g_uri_unref(uri);
+    return host;
+}
+
+offline::LoadFailure classify(const GError* error) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        return offline::LoadFailure::cancelled;
+    }
+    if (error->domain == WEBKIT_NETWORK_ERROR || error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR ||
+        error->domain == G_TLS_ERROR) {
+        return error->domain == G_TLS_ERROR ? offline::LoadFailure::tls : offline::LoadFailure::network;
+    }
+    // WebKitGTK reports soup transport failures under their own domain names.
+    const char* domain = g_quark_to_string(error->domain);
+    if (domain && (std::strstr(domain, "soup") || std::strstr(domain, "network") || std::strstr(domain, "tls"))) {
+        return offline::LoadFailure::network;
+    }
+    return offline::LoadFailure::other;
+}
+
+bool is_local(const std::string& uri) {
+    return uri.starts_with(std::string(config::local_scheme) + ":");
+}
+
+}  // namespace
+
+WebEngine::WebEngine(const AppContext& context) : context_data_(context) {
+    const auto& id = context.config.package.bundle_identifier;
+    const std::string data_dir = user_data_directory(id);
+    const std::string cache_dir = user_cache_directory(id);
+    data_manager_ = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+    context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+
+    // WebKitGTK keeps cookies in memory unless told where to store them; the remote
+    // application's login must survive a restart.
+    g_mkdir_with_parents(data_dir.c_str(), 0700);
+    const std::string cookie_file = data_dir + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_.get()),
+                                                 cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+    webkit_web_context_register_uri_scheme(context_.get(), std::string(config::local_scheme).c_str(),
+                                           &WebEngine::serve_local_page, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(config::local_scheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_local(security, std::string(config::local_scheme).c_str());
+
+    if (!context.config.test_cert_pem.empty()) {
+        const std::string pem(context.config.test_cert_pem);
+        GError* raw = nullptr;
+        GObjectPtr<GTlsCertificate> cert =
+            GObjectPtr<GTlsCertificate>::adopt(g_tls_certificate_new_from_pem(pem.c_str(), -1, &raw));
+        GErrorPtr error(raw);
+        if (cert) {
+            webkit_web_context_allow_tls_certificate_for_host(context_.get(), cert.get(),
+                                                              host_of(context.config.app_origin).c_str());
+        }
+    }
+
+    content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    settings_ = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings_.get(), TRUE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings_.get(), FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings_.get(), FALSE);
+    webkit_settings_set_enable_javascript(settings_.get(), TRUE);
+
+    signals_.emplace_back(g_network_monitor_get_default(), "network-changed", &WebEngine::on_network_changed, this);
+}
+
+WebEngine::~WebEngine() {
+    signals_.clear();
+    if (retry_source_) g_source_remove(retry_source_);
+}
+
+WebKitWebView* WebEngine::create_web_view() {
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                        content_manager_.get(), "settings", settings_.get(), nullptr));
+}
+
+void WebEngine::load_remote(WebKitWebView* view, const std::string& url) {
+    view_ = view;
+    signals_.emplace_back(view, "load-failed", &WebEngine::on_load_failed, this);
+    signals_.emplace_back(view, "load-failed-with-tls-errors", &WebEngine::on_tls_failed, this);
+    signals_.emplace_back(view, "load-changed", &WebEngine::on_load_changed, this);
+    webkit_web_view_load_uri(view, url.c_str());
+}
+
+void WebEngine::serve_local_page(WebKitURISchemeRequest* request, gpointer opaque) {
+    auto* self = static_cast<WebEngine*>(opaque);
+    std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+    const std::string_view origin = config::local_origin;
+    std::string_view path = uri.starts_with(origin) ? uri.substr(origin.size()) : std::string_view{};
+    auto page = self->context_data_.pages.page_for_path(path);
+    if (!page) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* bytes = new std::string(std::move(page->bytes));
+    GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                              [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+    GObjectPtr<GInputStream> stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
+    const auto length = static_cast<gint64>(g_bytes_get_size(body));
+    g_bytes_unref(body);
+    webkit_uri_scheme_request_finish(request, stream.get(), length, std::string(page->media_type).c_str());
+}
+
+gboolean WebEngine::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    const std::string failed = uri ? uri : "";
+    if (is_local(failed)) return FALSE;
+    static_cast<WebEngine*>(self)->handle_failure(view, failed, classify(error));
+    return TRUE;  // the placeholder takes the engine's error page's place
+}
+
+gboolean WebEngine::on_tls_failed(WebKitWebView* view, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self) {
+    static_cast<WebEngine*>(self)->handle_failure(view, uri ? uri : "", offline::LoadFailure::tls);
+    return TRUE;
+}
+
+void WebEngine::handle_failure(WebKitWebView* view, const std::string& uri, offline::LoadFailure failure) {
+    const auto decision = retry_.load_failed(uri, failure);
+    // A failed load leaves the last committed page on screen; while that is the
+    // placeholder already, there is nothing to replace.
+    if (decision.show_placeholder && !showing_placeholder_) {
+        webkit_web_view_load_uri(view, (std::string(config::local_origin) + "/").c_str());
+    }
+    if (decision.retry_after) schedule_retry(*decision.retry_after);
+}
+
+void WebEngine::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer opaque) {
+    auto* self = static_cast<WebEngine*>(opaque);
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    self->showing_placeholder_ = uri && is_local(uri);
+    if (!self->showing_placeholder_) self->retry_.remote_page_committed();
+    if (self->on_page_committed) self->on_page_committed(view);
+}
+
+void WebEngine::on_network_changed(GNetworkMonitor*, gboolean available, gpointer opaque) {
+    auto* self = static_cast<WebEngine*>(opaque);
+    if (available && self->retry_.network_available()) self->retry_now();
+}
+
+void WebEngine::schedule_retry(offline::OfflineRetry::Delay delay) {
+    if (retry_source_) g_source_remove(retry_source_);
+    retry_source_ = g_timeout_add(static_cast<guint>(delay.count()), [](gpointer opaque) -> gboolean {
+        auto* self = static_cast<WebEngine*>(opaque);
+        self->retry_source_ = 0;
+        self->retry_now();
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+void WebEngine::retry_now() {
+    if (retry_source_) {
+        g_source_remove(retry_source_);
+        retry_source_ = 0;
+    }
+    if (view_ && retry_.pending_url()) webkit_web_view_load_uri(view_, retry_.pending_url()->c_str());
+}
+
+}  // namespace dorvatak::gtk

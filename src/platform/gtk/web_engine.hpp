@@ -1,0 +1,57 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "core/offline/offline_retry.hpp"
+#include "core/startup/app_context.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace dorvatak::gtk {
+
+// The web engine as the shell sets it up: one web context with persistent website data
+// under the per-user data and cache directories, the local page scheme, and the test
+// certificate of a test build. It also brings the embedded placeholder on screen when the
+// remote page cannot be reached, and retries the remote page until it can.
+class WebEngine {
+public:
+    explicit WebEngine(const AppContext& context);
+    ~WebEngine();
+    WebEngine(const WebEngine&) = delete;
+    WebEngine& operator=(const WebEngine&) = delete;
+
+    WebKitWebContext* context() const { return context_.get(); }
+
+    // A new web view with the shell's settings; the caller owns the floating reference.
+    WebKitWebView* create_web_view();
+    // Starts the view on `url` and keeps it on the remote page through network failures.
+    void load_remote(WebKitWebView* view, const std::string& url);
+
+    // Called when a top-level document of `view` commits.
+    std::function<void(WebKitWebView*)> on_page_committed;
+
+private:
+    static void serve_local_page(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+    static gboolean on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
+    void handle_failure(WebKitWebView* view, const std::string& uri, offline::LoadFailure failure);
+    void schedule_retry(offline::OfflineRetry::Delay delay);
+    void retry_now();
+
+    const AppContext& context_data_;
+    GObjectPtr<WebKitWebsiteDataManager> data_manager_;
+    GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<WebKitUserContentManager> content_manager_;
+    GObjectPtr<WebKitSettings> settings_;
+    WebKitWebView* view_ = nullptr;  // the one view kept on the remote page
+    offline::OfflineRetry retry_;
+    guint retry_source_ = 0;
+    bool showing_placeholder_ = false;
+    std::vector<SignalConnection> signals_;
+};
+
+}  // namespace dorvatak::gtk
