@@ -1,0 +1,308 @@
+"""A real desktop session for end-to-end tests of the shell.
+
+Each test runs inside sandbox.sh (private /tmp and loopback). A Session starts Xvfb, the
+openbox window manager and a D-Bus session bus, serves the remote application over HTTPS
+on the test origin, and launches the shell binary with its own home directory.
+"""
+import json
+import os
+import queue
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SHELL = os.environ.get("DORVATAK_SHELL", "")
+ORIGIN = os.environ.get("DORVATAK_TEST_ORIGIN", "https://127.0.0.1:47443")
+TLS_DIR = os.environ.get("DORVATAK_TEST_TLS_DIR", "")
+SOCKET_PATH = "/tmp/com_dorvatak_app_si.sock"
+
+
+class TestFailure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = predicate()
+        if last:
+            return last
+        time.sleep(interval)
+    raise TestFailure(f"timed out waiting for {what} (last: {last!r})")
+
+
+def run(*args, check_status=True, env=None, timeout=30):
+    result = subprocess.run(args, capture_output=True, text=True, env=env, timeout=timeout)
+    if check_status and result.returncode != 0:
+        raise TestFailure(f"{' '.join(args)} failed ({result.returncode}): {result.stderr.strip()}")
+    return result
+
+
+class AppServer:
+    """The remote application: an HTTPS server on the test origin's port.
+
+    Pages it serves can be driven with `evaluate`, which runs a snippet of script in the
+    page (as the body of an async function) and returns its JSON result.
+    """
+
+    def __init__(self, host="127.0.0.1", port=None, pages=None):
+        origin_port = int(ORIGIN.rsplit(":", 1)[1]) if ORIGIN.count(":") == 2 else 443
+        self.host = host
+        self.port = port or origin_port
+        self.pages = {"/": (HERE / "app_page.html").read_bytes()}
+        self.pages.update(pages or {})
+        self.extra_headers = {}
+        self.jobs = queue.Queue()
+        self.results = {}
+        self.result_ready = threading.Condition()
+        self.loaded = []
+        self.requests = []
+        self.next_id = 0
+        self.httpd = None
+
+    def start(self):
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def send(self, status, body=b"", content_type="text/plain", headers=None):
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                for key, value in (headers or {}).items():
+                    self.send_header(key, value)
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                path = self.path.split("?", 1)[0]
+                if path == "/next":
+                    try:
+                        job = server.jobs.get(timeout=15)
+                    except queue.Empty:
+                        return self.send(204)
+                    return self.send(200, json.dumps(job).encode(), "application/json")
+                page = server.pages.get(path)
+                if page is None:
+                    return self.send(404, b"not found")
+                headers = dict(server.extra_headers.get(path, {}))
+                self.send(200, page, "text/html; charset=utf-8", headers)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length)
+                if self.path == "/result":
+                    data = json.loads(body)
+                    with server.result_ready:
+                        server.results[data["id"]] = data
+                        server.result_ready.notify_all()
+                elif self.path == "/loaded":
+                    server.loaded.append(body.decode())
+                self.send(204)
+
+        self.httpd = ThreadingHTTPServer((self.host, self.port), Handler)
+        self.httpd.daemon_threads = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(TLS_DIR, "cert.pem"), os.path.join(TLS_DIR, "key.pem"))
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        return self
+
+    def stop(self):
+        if self.httpd:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.httpd = None
+
+    def evaluate(self, code, timeout=20.0):
+        self.next_id += 1
+        job_id = self.next_id
+        self.jobs.put({"id": job_id, "code": code})
+        deadline = time.monotonic() + timeout
+        with self.result_ready:
+            while job_id not in self.results:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TestFailure(f"the page did not run: {code[:80]!r}")
+                self.result_ready.wait(left)
+            data = self.results.pop(job_id)
+        if data.get("error") is not None:
+            raise TestFailure(f"page script failed: {data['error']}")
+        return data.get("result")
+
+    def wait_loaded(self, count=1, timeout=30.0):
+        wait_until(lambda: len(self.loaded) >= count, timeout, what=f"{count} page load(s)")
+
+
+class Session:
+    """Xvfb + openbox + a D-Bus session bus, and a home directory for the shell."""
+
+    def __init__(self, width=1920, height=1080):
+        self.width, self.height = width, height
+        self.processes = []
+        self.shells = []
+        self.root = Path(tempfile.mkdtemp(prefix="dorvatak-e2e-"))
+        self.home = self.root / "home"
+        for sub in ("config", "data", "cache", "runtime"):
+            (self.home / sub).mkdir(parents=True, exist_ok=True)
+        os.chmod(self.home / "runtime", 0o700)
+        self.env = {}
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 f"{self.width}x{self.height}x24", "-nolisten", "tcp", "+extension", "RANDR"],
+                                pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        with os.fdopen(read_end) as pipe:
+            display = pipe.readline().strip()
+        check(display, "Xvfb did not start")
+        self.display = ":" + display
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "DISPLAY": self.display,
+            "XDG_CONFIG_HOME": str(self.home / "config"),
+            "XDG_DATA_HOME": str(self.home / "data"),
+            "XDG_CACHE_HOME": str(self.home / "cache"),
+            "XDG_RUNTIME_DIR": str(self.home / "runtime"),
+            "NO_AT_BRIDGE": "1",
+            "LANG": "C.UTF-8",
+        }
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env)
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(wm)
+        wait_until(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False,
+                               env=self.env).stdout.find("window id") >= 0, what="the window manager")
+        return self
+
+    def __exit__(self, *exc):
+        for shell in self.shells:
+            if shell.poll() is None:
+                shell.kill()
+                shell.wait()
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    # The shell -------------------------------------------------------------------------
+    def launch(self, extra_env=None, args=(), env=None):
+        environment = dict(env if env is not None else self.env)
+        environment.update(extra_env or {})
+        shell = subprocess.Popen([SHELL, *args], env=environment, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True)
+        self.shells.append(shell)
+        return shell
+
+    def state_file(self):
+        return self.home / "config" / "com.dorvatak.app" / ".window-state.json"
+
+    def x(self, *args, check_status=True):
+        return run(*args, env=self.env, check_status=check_status)
+
+    def find_window(self, title="DorvaTak", timeout=30.0, visible=True):
+        def search():
+            args = ["xdotool", "search"]
+            if visible:
+                args.append("--onlyvisible")
+            result = self.x(*args, "--name", f"^{title}$", check_status=False)
+            ids = result.stdout.split()
+            return ids[0] if ids else None
+        return wait_until(search, timeout, what=f"window {title!r}")
+
+    def window_ids(self, title="DorvaTak", visible=True):
+        args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", f"^{title}$"]
+        return self.x(*args, check_status=False).stdout.split()
+
+    def geometry(self, window):
+        """The client area's absolute position and size, and the frame's outer position."""
+        info = self.x("xwininfo", "-id", window).stdout
+        values = {}
+        for line in info.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State"):
+                if line.startswith(key + ":"):
+                    values[key] = line.split(":", 1)[1].strip()
+        extents = self.frame_extents(window)
+        x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+        return {
+            "x": x, "y": y, "width": int(values["Width"]), "height": int(values["Height"]),
+            "outer_x": x - extents[0], "outer_y": y - extents[2], "mapped": values["Map State"] == "IsViewable",
+        }
+
+    def frame_extents(self, window):
+        out = self.x("xprop", "-id", window, "_NET_FRAME_EXTENTS", check_status=False).stdout
+        if "=" not in out:
+            return (0, 0, 0, 0)
+        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+    def active_window(self):
+        return self.x("xdotool", "getactivewindow", check_status=False).stdout.strip()
+
+    def is_mapped(self, window):
+        return "IsViewable" in self.x("xwininfo", "-id", window, check_status=False).stdout
+
+    def screenshot(self, path):
+        self.x("import", "-window", "root", str(path))
+        return path
+
+    def pixel(self, png, x, y):
+        out = run("convert", str(png), "-format", f"%[hex:p{{{x},{y}}}]", "info:").stdout.strip()
+        return out[:6].upper()
+
+
+def terminate(shell, timeout=15.0):
+    shell.send_signal(signal.SIGTERM)
+    try:
+        out, err = shell.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        shell.kill()
+        raise TestFailure("the shell did not exit on SIGTERM")
+    return shell.returncode, out, err
+
+
+def main(module_globals):
+    """Runs the case named on the command line from the calling test module."""
+    name = sys.argv[1]
+    case = module_globals.get("case_" + name)
+    if case is None:
+        print(f"no case {name}", file=sys.stderr)
+        sys.exit(2)
+    try:
+        case()
+    except TestFailure as failure:
+        print(f"FAIL {name}: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print(f"ok {name}")

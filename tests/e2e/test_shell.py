@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Start-up, single instance, window state and the offline placeholder."""
+import json
+import socket
+import subprocess
+import time
+
+from harness import (AppServer, Session, SOCKET_PATH, check, main, terminate, wait_until)
+
+NIGHT_BLUE = "0F1226"
+
+
+def start_with_app(session, server=None):
+    server = server or AppServer().start()
+    shell = session.launch()
+    window = session.find_window()
+    server.wait_loaded()
+    return server, shell, window
+
+
+def case_first_start_geometry_and_title():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        g = wait_until(lambda: (lambda g: g if g["width"] == 1280 else None)(s.geometry(window)), 10,
+                       what="the configured size")
+        check((g["width"], g["height"]) == (1280, 840), f"content size {g}")
+        # Centred by the window system on the 1920x1080 screen.
+        outer_w = g["width"] + sum(s.frame_extents(window)[:2])
+        check(abs(g["outer_x"] + outer_w / 2 - 960) <= 2, f"not centred horizontally: {g}")
+        hints = s.x("xprop", "-id", window, "WM_NORMAL_HINTS").stdout
+        check("minimum size: 960 by 600" in hints, f"minimum size hints: {hints}")
+        check(s.x("xdotool", "getwindowname", window).stdout.strip() == "DorvaTak", "title")
+        check(s.active_window() == window, "the window does not have the focus")
+        check(server.loaded[0] == server_origin_root(), f"loaded {server.loaded}")
+        status, out, err = terminate(shell)
+        check(status == 0, f"exit status {status}")
+        check(out == "" and err == "", f"stray output: {out!r} {err!r}")
+
+
+def server_origin_root():
+    from harness import ORIGIN
+    return ORIGIN + "/"
+
+
+def case_second_copy_hands_over():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        check(shell.poll() is None, "closing the window ended the process")
+        second = s.launch(args=["--some-flag", "/a/path", "https://example.invalid/"])
+        out, err = second.communicate(timeout=20)
+        check(second.returncode == 0, f"second copy exit status {second.returncode}: {err}")
+        check(out == "" and err == "", f"the second copy printed: {out!r} {err!r}")
+        wait_until(lambda: s.is_mapped(window), 10, what="the first window to come back")
+        wait_until(lambda: s.active_window() == window, 10, what="the window to take the focus")
+        check(len(s.window_ids()) == 1, "a second window exists")
+        status, _, _ = terminate(shell)
+        check(status == 0, f"exit status {status}")
+
+
+def case_stale_socket_is_replaced():
+    with Session() as s:
+        # A copy that crashed left its socket file behind: nobody listens on it.
+        stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        stale.bind(SOCKET_PATH)
+        stale.close()
+        server, shell, window = start_with_app(s)
+        second = s.launch()
+        second.communicate(timeout=20)
+        check(second.returncode == 0, "the new copy does not listen on the rendezvous socket")
+        terminate(shell)
+        check(not __import__("os").path.exists(SOCKET_PATH), "the socket file was left behind")
+
+
+def case_sigterm_writes_state():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        status, out, err = terminate(shell)
+        check(status == 0, f"exit status {status}")
+        text = s.state_file().read_text()
+        state = json.loads(text)
+        check(list(state) == ["main"], f"records: {list(state)}")
+        record = state["main"]
+        check(list(record) == ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible",
+                               "decorated", "fullscreen"], f"fields: {list(record)}")
+        check((record["width"], record["height"]) == (1280, 840), f"size {record}")
+        check(record["visible"] is False, "a hidden window was saved as visible")
+        check(text.startswith('{\n  "main": {\n    "width"'), "not pretty-printed with two spaces")
+
+
+def write_state(s, **fields):
+    record = {"width": 1280, "height": 840, "x": 0, "y": 0, "prev_x": 0, "prev_y": 0, "maximized": False,
+              "visible": True, "decorated": True, "fullscreen": False}
+    record.update(fields)
+    s.state_file().parent.mkdir(parents=True, exist_ok=True)
+    s.state_file().write_text(json.dumps({"main": record}))
+
+
+def case_saved_geometry_applied():
+    with Session() as s:
+        write_state(s, width=1000, height=700, x=150, y=100)
+        server, shell, window = start_with_app(s)
+        g = wait_until(lambda: (lambda g: g if g["width"] == 1000 else None)(s.geometry(window)), 10,
+                       what="the saved size")
+        check((g["width"], g["height"]) == (1000, 700), f"size {g}")
+        check((g["outer_x"], g["outer_y"]) == (150, 100), f"position {g}")
+        terminate(shell)
+        record = json.loads(s.state_file().read_text())["main"]
+        check((record["x"], record["y"], record["width"], record["height"]) == (150, 100, 1000, 700),
+              f"state after restart {record}")
+
+
+def case_saved_position_off_every_monitor_not_applied():
+    with Session() as s:
+        write_state(s, width=1000, height=700, x=5000, y=4000)
+        server, shell, window = start_with_app(s)
+        g = wait_until(lambda: (lambda g: g if g["width"] == 1000 else None)(s.geometry(window)), 10,
+                       what="the saved size")
+        check(0 <= g["outer_x"] <= 1920 - 80 and 0 <= g["outer_y"] <= 1080 - 60, f"placed off screen: {g}")
+        terminate(shell)
+
+
+def case_saved_hidden_maximized_fullscreen():
+    with Session() as s:
+        write_state(s, width=1100, height=650, x=40, y=30, prev_x=300, prev_y=200, maximized=True,
+                    visible=False)
+        server, shell, window = start_with_app(s)
+        wait_until(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in s.x("xprop", "-id", window, "_NET_WM_STATE").stdout,
+                   10, what="the window to be maximized")
+        check(s.is_mapped(window), "a window saved as hidden must still be shown")
+        s.x("xdotool", "key", "--window", window, "super+Down", check_status=False)
+        terminate(shell)
+        record = json.loads(s.state_file().read_text())["main"]
+        check(record["maximized"] is True, f"maximized not kept: {record}")
+        check((record["width"], record["height"]) == (1100, 650), f"normal size lost: {record}")
+
+
+def case_corrupt_state_file():
+    cases = ["", "{", "not json", "[]", '{"main": {"width": "wide"}}', '{"main": {"width": -1}}',
+             '{"main": 1}', "\x00\xff\xfe"]
+    with Session() as s:
+        server = AppServer().start()
+        s.state_file().parent.mkdir(parents=True, exist_ok=True)
+        for text in cases:
+            s.state_file().write_bytes(text.encode("latin-1"))
+            shell = s.launch()
+            window = s.find_window()
+            wait_until(lambda: (lambda g: g if g["width"] == 1280 else None)(s.geometry(window)), 10,
+                       what=f"the configured size with state {text!r}")
+            status, _, err = terminate(shell)
+            check(status == 0 and err == "", f"state {text!r}: status {status}, {err!r}")
+            check("main" in json.loads(s.state_file().read_text()), f"state {text!r}: not rewritten")
+
+
+def case_unreachable_origin_shows_placeholder():
+    with Session() as s:
+        shell = s.launch()  # no server: the remote origin refuses connections
+        window = s.find_window()
+        g = s.geometry(window)
+
+        def placeholder_on_screen():
+            shot = s.screenshot(s.root / "shot.png")
+            corner = s.pixel(shot, g["x"] + 20, g["y"] + 20)
+            return corner == NIGHT_BLUE and shot
+        shot = wait_until(placeholder_on_screen, 20, 0.5, what="the placeholder's background")
+        # The message is drawn in light text in the middle of the view.
+        light = 0
+        cx, cy = g["x"] + g["width"] // 2, g["y"] + g["height"] // 2
+        region = s.root / "middle.txt"
+        subprocess.run(["convert", str(shot), "-crop", f"300x60+{cx - 150}+{cy - 30}", "txt:" + str(region)],
+                       check=True)
+        for line in region.read_text().splitlines()[1:]:
+            hexcode = line.split("#", 1)[1][:6]
+            r, gr, b = (int(hexcode[i:i + 2], 16) for i in (0, 2, 4))
+            light += r > 150 and gr > 150 and b > 150
+        check(light > 50, f"no text in the middle of the placeholder ({light} light pixels)")
+        # When the remote application becomes reachable, the shell loads it by itself.
+        server = AppServer().start()
+        server.wait_loaded(timeout=40)
+        status, _, err = terminate(shell)
+        check(status == 0, f"exit status {status}, {err}")
+
+
+def case_cookies_and_storage_survive_restart():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        server.evaluate("document.cookie = 'session=kept-42; max-age=86400; path=/; secure';"
+                        "localStorage.setItem('draft', 'saved-value');")
+        terminate(shell)
+        shell = s.launch()
+        s.find_window()
+        server.wait_loaded(2)
+        values = server.evaluate("return [document.cookie, localStorage.getItem('draft')];")
+        check("session=kept-42" in values[0], f"cookie lost: {values}")
+        check(values[1] == "saved-value", f"localStorage lost: {values}")
+        terminate(shell)
+
+
+def case_no_display_fails_to_start():
+    with Session() as s:
+        env = dict(s.env)
+        del env["DISPLAY"]
+        shell = s.launch(env=env)
+        out, err = shell.communicate(timeout=20)
+        check(shell.returncode == 101, f"exit status {shell.returncode}")
+        check(err.startswith("DorvaTak masaüstü derlenemedi: "), f"diagnostic: {err!r}")
+        check(not __import__("os").path.exists(SOCKET_PATH), "the socket file was left behind")
+
+
+if __name__ == "__main__":
+    main(globals())
