@@ -1,0 +1,89 @@
+#include "core/single_instance/hand_over_message.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/config/app_config.hpp"
+#include "core/offline/offline_retry.hpp"
+#include "core/text/utf8.hpp"
+
+namespace dorvatak::single_instance {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(HandOver, SocketPathFromTheBundleIdentifier) {
+    EXPECT_EQ(config::single_instance_socket_path("com.dorvatak.app"), "/tmp/com_dorvatak_app_si.sock");
+    EXPECT_EQ(config::single_instance_socket_path("a-b.c"), "/tmp/a_b_c_si.sock");
+}
+
+TEST(HandOver, EncodesAndDecodes) {
+    const std::vector<std::string> args{"/usr/bin/dorvatak", "--flag", "", "ü.txt"};
+    const std::string message = encode_hand_over("/home/user", args);
+    EXPECT_EQ(message, "/home/user\0\0/usr/bin/dorvatak\0--flag\0\0ü.txt"s);
+    const auto decoded = decode_hand_over(message);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->working_directory, "/home/user");
+    EXPECT_EQ(decoded->arguments, args);
+}
+
+TEST(HandOver, WorkingDirectoryThatIsNotUtf8IsSentEmpty) {
+    EXPECT_EQ(encode_hand_over("/tmp/\xff", {"p"}), "\0\0p"s);
+    EXPECT_EQ(encode_hand_over("", {"p"}), "\0\0p"s);
+}
+
+TEST(HandOver, DecodesOddMessagesWithoutFailing) {
+    const struct {
+        std::string message;
+        bool valid;
+        std::string cwd;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"", false, "", {}},
+        {"no separator", false, "", {}},
+        {"single\0zero"s, false, "", {}},
+        {"\0\0"s, true, "", {}},
+        {"/cwd\0\0"s, true, "/cwd", {}},
+        {"/cwd\0\0a\0\0b"s, true, "/cwd", {"a", "", "b"}},
+        {"\0\0\0"s, true, "", {"", ""}},
+        {"/c\xff\0\0\xfe"s, true, "/c\xEF\xBF\xBD", {"\xEF\xBF\xBD"}},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = decode_hand_over(c.message);
+        ASSERT_EQ(decoded.has_value(), c.valid) << c.message;
+        if (!decoded) continue;
+        EXPECT_EQ(decoded->working_directory, c.cwd);
+        EXPECT_EQ(decoded->arguments, c.args);
+    }
+}
+
+TEST(Utf8, Validation) {
+    for (const char* good : {"", "ascii", "ü", "€", "𝄞", "\xEF\xBF\xBD"}) EXPECT_TRUE(text::is_valid_utf8(good)) << good;
+    for (const char* bad : {"\x80", "\xC0\x80", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+                            "\xFF"}) {
+        EXPECT_FALSE(text::is_valid_utf8(bad)) << bad;
+        EXPECT_TRUE(text::is_valid_utf8(text::to_valid_utf8(bad)));
+    }
+}
+
+TEST(OfflineRetry, BacksOffAndResets) {
+    using offline::LoadFailure;
+    offline::OfflineRetry retry;
+    const auto first = retry.load_failed("https://app/x", LoadFailure::network);
+    EXPECT_TRUE(first.show_placeholder);
+    EXPECT_EQ(first.retry_after, offline::OfflineRetry::first_delay);
+    EXPECT_EQ(retry.pending_url(), "https://app/x");
+    std::chrono::milliseconds last{0};
+    for (int i = 0; i < 10; ++i) last = *retry.load_failed("https://app/x", LoadFailure::tls).retry_after;
+    EXPECT_EQ(last, offline::OfflineRetry::max_delay);
+    EXPECT_TRUE(retry.network_available());
+    EXPECT_EQ(retry.load_failed("https://app/x", LoadFailure::network).retry_after, offline::OfflineRetry::first_delay);
+    retry.remote_page_committed();
+    EXPECT_FALSE(retry.pending_url());
+    EXPECT_FALSE(retry.network_available());
+    // A stopped or replaced load is not a failure.
+    EXPECT_FALSE(retry.load_failed("https://app/y", LoadFailure::cancelled).show_placeholder);
+    EXPECT_FALSE(retry.pending_url());
+}
+
+}  // namespace
+}  // namespace dorvatak::single_instance
