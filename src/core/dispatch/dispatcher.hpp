@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/invocation.hpp"
+#include "platform/application.hpp"
+
+namespace dorvatak::dispatch {
+
+enum class Dispatch { handled, not_handled };
+
+// Runs the page command that `invocation` names, on the calling thread, and answers it
+// exactly once before returning `handled`. A name that is not one of the shell's page
+// commands (letter case counts) is left unanswered, its responder untouched, and reported
+// as `not_handled`; the caller then rejects it with `command_not_found_text`.
+Dispatch dispatch_page_command(Invocation& invocation, platform::Application& app);
+
+std::string command_not_found_text(std::string_view command);
+
+}  // namespace dorvatak::dispatch

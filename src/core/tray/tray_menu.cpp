@@ -1,0 +1,47 @@
+#include "core/tray/tray_menu.hpp"
+
+#include <string>
+
+#include "core/window/lifecycle.hpp"
+#include "core/window/main_window.hpp"
+
+namespace dorvatak::tray {
+
+namespace {
+
+constexpr std::string_view initial_tooltip = "DorvaTak";
+constexpr int quit_status = 0;
+
+}  // namespace
+
+Result<Unit> setup_tray(platform::Application& app) {
+    const Icon* icon = app.default_window_icon();
+    if (icon == nullptr) return Result<Unit>::failure("icon");
+
+    platform::TrayDescription description;
+    description.id = std::string(tray_id);
+    description.icon = *icon;
+    description.tooltip = std::string(initial_tooltip);
+    description.menu = {
+        {std::string(show_item_id), "DorvaTak'ı Aç", true},
+        {std::string(quit_item_id), "Çıkış", true},
+    };
+    return app.create_tray(std::move(description));
+}
+
+void handle_menu_item(platform::Application& app, std::string_view item_id) {
+    if (item_id == show_item_id) {
+        window::show_and_focus(app, window::main_label);
+        return;
+    }
+    if (item_id == quit_item_id) app.request_exit(quit_status);
+}
+
+void set_tray_title(platform::Application& app, std::string_view text) {
+    auto* icon = app.tray(tray_id);
+    if (icon == nullptr) return;
+    icon->set_title(text);
+    icon->set_tooltip(text);
+}
+
+}  // namespace dorvatak::tray

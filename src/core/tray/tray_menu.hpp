@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/result.hpp"
+#include "platform/application.hpp"
+
+namespace dorvatak::tray {
+
+inline constexpr std::string_view tray_id = "dorvatak-tray";
+inline constexpr std::string_view show_item_id = "show";
+inline constexpr std::string_view quit_item_id = "quit";
+
+// The tray step of the setup routine: puts the status icon with its two-item menu into the
+// panel. Fails with "icon" when the application has no default window icon, and with the
+// backend's own text when the icon cannot be created.
+Result<Unit> setup_tray(platform::Application& app);
+
+// Every menu activation of the application, from the tray menu or any other: the item's
+// identifier alone decides.
+void handle_menu_item(platform::Application& app, std::string_view item_id);
+
+// Writes `text` beside the status icon and makes it the tooltip too, unchanged.
+void set_tray_title(platform::Application& app, std::string_view text);
+
+}  // namespace dorvatak::tray

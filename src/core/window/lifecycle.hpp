@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/application.hpp"
+#include "platform/window.hpp"
+
+namespace dorvatak::window {
+
+// Shows the window with this label, then gives it focus; nothing when there is none.
+void show_and_focus(platform::Application& app, std::string_view label);
+
+enum class MainWindow { present, absent };
+
+// The window steps of the setup routine: pulls the main window back onto its monitor.
+// Tells the caller whether the main window exists, since only then is the close handler
+// installed on it.
+MainWindow prepare_main_window(platform::Application& app);
+
+// The close handler's answer to a close request of the main window, which the backend has
+// already kept from closing: the window leaves full screen and is hidden, so that the
+// application goes on in the background.
+void close_to_background(platform::Window& main_window);
+
+// The operating system asks the running application to re-open (a click on its launcher).
+void on_reopen(platform::Application& app);
+
+// A second copy of the program was started and handed its command line over. Called on a
+// worker thread: it only posts the work to the event loop. The arguments are not used; a
+// second launch means "bring the window back", whatever it was started with.
+void on_second_launch(platform::Application& app, const std::vector<std::string>& arguments,
+                      std::string_view working_directory);
+
+}  // namespace dorvatak::window
