@@ -42,7 +42,11 @@ const Icon* GtkApplication::default_window_icon() const {
     return icon.rgba.empty() ? nullptr : &icon;
 }
 
-bool GtkApplication::emit(std::string_view, std::string_view, const Json&) { return false; }
+bool GtkApplication::emit(std::string_view target, std::string_view event, const Json& payload) {
+    // The one window and its web view share the label.
+    if (!main_window_ || !main_bridge_ || target != main_window_->label()) return false;
+    return main_bridge_->send_event(event, payload);
+}
 
 void GtkApplication::request_exit(int status) {
     if (exit_requested_) return;

@@ -8,6 +8,7 @@
 
 #include "core/startup/app_context.hpp"
 #include "platform/application.hpp"
+#include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/main_window.hpp"
 
 namespace dorvatak::gtk {
@@ -17,7 +18,10 @@ class GtkApplication final : public platform::Application {
 public:
     GtkApplication(const AppContext& context, GMainLoop* loop) : context_(context), loop_(loop) {}
 
-    void set_main_window(MainWindow* window) { main_window_ = window; }
+    void set_main_window(MainWindow* window, BridgeTransport* bridge) {
+        main_window_ = window;
+        main_bridge_ = bridge;
+    }
     MainWindow* main_window() const { return main_window_; }
     int exit_status() const { return exit_status_; }
     bool exit_requested() const { return exit_requested_; }
@@ -35,6 +39,7 @@ private:
     const AppContext& context_;
     GMainLoop* loop_;
     MainWindow* main_window_ = nullptr;
+    BridgeTransport* main_bridge_ = nullptr;
     std::map<std::string, std::unique_ptr<platform::Tray>, std::less<>> trays_;
     int exit_status_ = 0;
     bool exit_requested_ = false;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/backend.hpp"
+#include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/files.hpp"
 #include "platform/gtk/gtk_application.hpp"
 #include "platform/gtk/main_window.hpp"
@@ -74,8 +75,14 @@ public:
             const auto& window_config = context.config.main_window;
             MainWindow window(window_config, context.config.default_window_icon, engine.create_web_view(), app,
                               events);
-            app.set_main_window(&window);
-            engine.on_page_committed = [&](WebKitWebView*) { events.page_changed(app, window.label()); };
+            BridgeTransport bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app,
+                                   events);
+            app.set_main_window(&window, &bridge);
+            engine.on_page_committed = [&](WebKitWebView* view) {
+                const char* uri = webkit_web_view_get_uri(view);
+                bridge.document_committed(uri ? uri : "");
+                events.page_changed(app, window.label());
+            };
             engine.load_remote(window.web_view(), window_config.url);
 
             events.window_created(app, window);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/config/app_config.hpp"
+#include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/files.hpp"
 
 namespace dorvatak::gtk {
@@ -55,6 +56,11 @@ WebEngine::WebEngine(const AppContext& context) : context_data_(context) {
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_.get()),
                                                  cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
+    // The bridge lives in a web-process extension of the shell's own, loaded into every web
+    // process of this context.
+    const std::string extension_dir = web_extension_directory();
+    if (!extension_dir.empty()) webkit_web_context_set_web_extensions_directory(context_.get(), extension_dir.c_str());
+
     webkit_web_context_register_uri_scheme(context_.get(), std::string(config::local_scheme).c_str(),
                                            &WebEngine::serve_local_page, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
@@ -79,6 +85,9 @@ WebEngine::WebEngine(const AppContext& context) : context_data_(context) {
     webkit_settings_set_allow_file_access_from_file_urls(settings_.get(), FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings_.get(), FALSE);
     webkit_settings_set_enable_javascript(settings_.get(), TRUE);
+    // A document restored from the back-forward cache would come back without going through
+    // the bridge's install; the shell keeps one document per view alive instead.
+    webkit_settings_set_enable_page_cache(settings_.get(), FALSE);
 
     signals_.emplace_back(g_network_monitor_get_default(), "network-changed", &WebEngine::on_network_changed, this);
 }

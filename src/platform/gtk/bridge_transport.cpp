@@ -1,0 +1,116 @@
+#include "platform/gtk/bridge_transport.hpp"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <memory>
+
+#include "platform/gtk/bridge_messages.hpp"
+
+namespace dorvatak::gtk {
+
+namespace {
+
+// scheme://host[:port] of an address, or the empty text for one without an authority.
+std::string origin_of(std::string_view uri) {
+    GUri* parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return {};
+    std::string origin = g_uri_get_scheme(parsed);
+    if (const char* host = g_uri_get_host(parsed)) {
+        origin += "://";
+        origin += host;
+        if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
+    }
+    g_uri_unref(parsed);
+    return origin;
+}
+
+void send_reply(WebKitUserMessage* message, const Reply& reply) {
+    const bool resolved = reply.kind == Reply::Kind::resolved;
+    const bool is_json = !reply.value.is_text();
+    const std::string value =
+        is_json ? reply.value.dump() : std::get<std::string>(reply.value.value);
+    GVariant* parameters = g_variant_new("(bbs)", resolved, is_json, value.c_str());
+    webkit_user_message_send_reply(message, webkit_user_message_new(bridge::invoke_message, parameters));
+}
+
+}  // namespace
+
+BridgeTransport::BridgeTransport(WebKitWebView* view, std::string webview_label, std::string window_label,
+                                 platform::Application& app, platform::ShellEvents& events)
+    : view_(view),
+      webview_label_(std::move(webview_label)),
+      window_label_(std::move(window_label)),
+      app_(app),
+      events_(events) {
+    signals_.emplace_back(view, "user-message-received", &BridgeTransport::on_message, this);
+}
+
+void BridgeTransport::document_committed(std::string_view uri) { committed_origin_ = origin_of(uri); }
+
+gboolean BridgeTransport::on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+    if (g_strcmp0(webkit_user_message_get_name(message), bridge::invoke_message) != 0) return FALSE;
+    static_cast<BridgeTransport*>(self)->handle_invoke(message);
+    return TRUE;
+}
+
+void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    auto retained = GObjectPtr<WebKitUserMessage>::retain(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::invoke_signature))) {
+        send_reply(message, Reply::rejected("malformed bridge message"));
+        return;
+    }
+    const char* url = nullptr;
+    const char* command = nullptr;
+    gboolean is_bytes = FALSE;
+    const char* json = nullptr;
+    GVariant* bytes_variant = nullptr;
+    g_variant_get(parameters, "(&s&sb&s@ay)", &url, &command, &is_bytes, &json, &bytes_variant);
+    GVariantPtr bytes_owner(bytes_variant);
+
+    Payload payload;
+    if (is_bytes) {
+        gsize length = 0;
+        const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes_variant, &length, 1));
+        payload = Bytes(data, data + length);
+    } else {
+        payload = Json::parse(json, nullptr, /*allow_exceptions=*/false);
+        if (std::get<Json>(payload).is_discarded()) payload = Json();
+    }
+
+    // The extension reports the document that made the call. A message that was under way
+    // while the view committed a document of another origin is judged as coming from
+    // nowhere: the page that sent it is gone, and it keeps none of its rights.
+    platform::PageSender sender{url, window_label_, webview_label_};
+    if (origin_of(url) != committed_origin_) sender.page_url.clear();
+
+    auto shared = std::make_shared<GObjectPtr<WebKitUserMessage>>(std::move(retained));
+    Responder responder(
+        [message = std::move(shared)](Reply reply) { send_reply(message->get(), reply); },
+        "Command " + std::string(command) + " was dropped without a reply");
+    events_.invoke(app_, Invocation{command, std::move(payload), std::move(responder)}, sender);
+}
+
+bool BridgeTransport::send_event(std::string_view event, const Json& payload) {
+    const std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+    GVariant* parameters = g_variant_new("(ss)", std::string(event).c_str(), text.c_str());
+    webkit_web_view_send_message_to_page(view_, webkit_user_message_new(bridge::event_message, parameters), nullptr,
+                                         nullptr, nullptr);
+    return true;
+}
+
+std::string web_extension_directory() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    const std::filesystem::path exe_dir = std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path();
+    for (const auto& candidate : {exe_dir / "web-extensions", exe_dir / ".." / "lib" / "dorvatak" / "web-extensions"}) {
+        std::error_code error;
+        if (std::filesystem::exists(candidate / "libdorvatak-bridge.so", error)) return candidate.lexically_normal();
+    }
+    return {};
+}
+
+}  // namespace dorvatak::gtk

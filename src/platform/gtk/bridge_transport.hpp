@@ -1,0 +1,44 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/reply.hpp"
+#include "platform/backend.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace dorvatak::gtk {
+
+// Carries page calls from a web view's extension to the core and the replies back, and
+// hands events to the page. It moves bytes; whether a call may run is the core's decision.
+class BridgeTransport {
+public:
+    BridgeTransport(WebKitWebView* view, std::string webview_label, std::string window_label,
+                    platform::Application& app, platform::ShellEvents& events);
+
+    // A top-level document committed: only calls from a document of the same origin as this
+    // address are taken from now on.
+    void document_committed(std::string_view uri);
+    bool send_event(std::string_view event, const Json& payload);
+
+private:
+    static gboolean on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
+    void handle_invoke(WebKitUserMessage* message);
+
+    WebKitWebView* view_;
+    std::string webview_label_;
+    std::string window_label_;
+    std::string committed_origin_;
+    platform::Application& app_;
+    platform::ShellEvents& events_;
+    std::vector<SignalConnection> signals_;
+};
+
+// The directory of the shell's web-process extension, next to the executable in the build
+// tree and under the library directory once installed.
+std::string web_extension_directory();
+
+}  // namespace dorvatak::gtk

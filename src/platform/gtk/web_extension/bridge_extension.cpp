@@ -1,0 +1,221 @@
+// The web-process half of the page bridge. It runs inside WebKit's web process and gives
+// the top frame of each document the page-side bridge. Frames inside the page get nothing:
+// no handler, no message channel, no global. Every call carries the address of the document
+// that made it, read here from the frame, and is refused when that document is no longer
+// the one on screen.
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gtk/bridge_messages.hpp"
+
+extern "C" const std::uint8_t dorvatak_bridge_js[];
+extern "C" const std::uint8_t dorvatak_bridge_js_end[];
+
+namespace {
+
+// One per web page (a web view, as the web process sees it).
+struct PageBridge {
+    WebKitWebPage* page;
+    // The document the bridge was last installed in, counted so that a function or a reply
+    // of an earlier document can tell that it is stale. The back-forward cache is off in
+    // this shell, so every document on screen went through an install.
+    guint64 generation = 0;
+    WebKitFrame* main_frame = nullptr;  // weak: cleared by GObject when the frame goes
+    JSCContext* context = nullptr;
+    JSCValue* settle = nullptr;
+    JSCValue* deliver = nullptr;
+
+    void reset() {
+        g_clear_object(&settle);
+        g_clear_object(&deliver);
+        g_clear_object(&context);
+        ++generation;
+    }
+    ~PageBridge() {
+        reset();
+        set_main_frame(nullptr);
+    }
+
+    void set_main_frame(WebKitFrame* frame) {
+        if (main_frame == frame) return;
+        if (main_frame) g_object_remove_weak_pointer(G_OBJECT(main_frame), reinterpret_cast<gpointer*>(&main_frame));
+        main_frame = frame;
+        if (main_frame) g_object_add_weak_pointer(G_OBJECT(main_frame), reinterpret_cast<gpointer*>(&main_frame));
+    }
+
+    // Whether the document of `token_generation` is the one on screen now.
+    bool is_current(guint64 token_generation) const {
+        if (token_generation != generation || !context || !main_frame) return false;
+        JSCContext* now = webkit_frame_get_js_context(main_frame);
+        const bool same = now == context;
+        g_object_unref(now);
+        return same;
+    }
+};
+
+// What a native post function knows about the document it was made for.
+struct DocumentToken {
+    PageBridge* page_bridge;
+    guint64 generation;
+};
+
+struct PendingCall {
+    PageBridge* page_bridge;
+    guint64 generation;
+    double id;
+};
+
+std::string valid_utf8(const char* text) {
+    if (!text) return {};
+    if (g_utf8_validate(text, -1, nullptr)) return text;
+    char* fixed = g_utf8_make_valid(text, -1);
+    std::string result(fixed);
+    g_free(fixed);
+    return result;
+}
+
+void call_settle(PageBridge* bridge, double id, gboolean resolved, const char* value, gboolean is_json) {
+    if (!bridge->settle) return;
+    JSCValue* result = jsc_value_function_call(bridge->settle, G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN, resolved,
+                                               G_TYPE_STRING, value, G_TYPE_BOOLEAN, is_json, G_TYPE_NONE);
+    if (result) g_object_unref(result);
+}
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    GError* error = nullptr;
+    WebKitUserMessage* reply =
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+    // A reply for a document that has gone is dropped with it.
+    if (!call->page_bridge->settle || call->page_bridge->generation != call->generation) {
+        if (reply) g_object_unref(reply);
+        if (error) g_error_free(error);
+        return;
+    }
+    if (!reply) {
+        call_settle(call->page_bridge, call->id, FALSE, "\"the shell did not answer\"", TRUE);
+        g_error_free(error);
+        return;
+    }
+    gboolean resolved = FALSE;
+    gboolean is_json = TRUE;
+    const char* value = "null";
+    GVariant* parameters = webkit_user_message_get_parameters(reply);
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(dorvatak::bridge::reply_signature))) {
+        g_variant_get(parameters, "(bb&s)", &resolved, &is_json, &value);
+    }
+    call_settle(call->page_bridge, call->id, resolved, value, is_json);
+    g_object_unref(reply);
+}
+
+// post(id, command, json, bytes): called by the page-side bridge for each invoke().
+void native_post(GPtrArray* arguments, gpointer data) {
+    auto* token = static_cast<DocumentToken*>(data);
+    PageBridge* bridge = token->page_bridge;
+    if (arguments->len < 4) return;
+    auto* id_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
+    auto* command_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 1));
+    auto* json_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 2));
+    auto* bytes_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 3));
+    const double id = jsc_value_to_double(id_value);
+
+    if (!bridge->is_current(token->generation)) {
+        // A document that is no longer on screen keeps no rights; its call is not sent.
+        if (JSCContext* context = jsc_context_get_current()) {
+            JSCException* exception = jsc_exception_new(context, "the page has changed");
+            jsc_context_throw_exception(context, exception);
+            g_object_unref(exception);
+        }
+        return;
+    }
+
+    char* command_raw = jsc_value_to_string(command_value);
+    const std::string command = valid_utf8(command_raw);
+    g_free(command_raw);
+
+    GVariant* bytes = nullptr;
+    std::string json;
+    const bool is_bytes = jsc_value_is_typed_array(bytes_value);
+    if (is_bytes) {
+        gsize length = 0;
+        const void* data_ptr = jsc_value_typed_array_get_data(bytes_value, &length);
+        bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data_ptr, length, 1);
+    } else {
+        char* json_raw = jsc_value_is_string(json_value) ? jsc_value_to_string(json_value) : g_strdup("null");
+        json = valid_utf8(json_raw);
+        g_free(json_raw);
+        bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
+    }
+
+    const std::string url = valid_utf8(webkit_frame_get_uri(bridge->main_frame));
+    GVariant* parameters =
+        g_variant_new("(ssbs@ay)", url.c_str(), command.c_str(), is_bytes, json.c_str(), bytes);
+    WebKitUserMessage* message = webkit_user_message_new(dorvatak::bridge::invoke_message, parameters);
+    auto* call = new PendingCall{bridge, token->generation, id};
+    webkit_web_page_send_message_to_view(bridge->page, message, nullptr, on_reply, call);
+}
+
+void install(PageBridge* bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
+    bridge->reset();
+    bridge->set_main_frame(frame);
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    const auto length = static_cast<gssize>(dorvatak_bridge_js_end - dorvatak_bridge_js);
+    JSCValue* factory = jsc_context_evaluate_with_source_uri(
+        context, reinterpret_cast<const char*>(dorvatak_bridge_js), length, "dorvatak://bridge.js", 1);
+    auto* token = new DocumentToken{bridge, bridge->generation};
+    JSCValue* post = jsc_value_new_function_variadic(
+        context, "post", G_CALLBACK(native_post), token, [](gpointer p) { delete static_cast<DocumentToken*>(p); },
+        G_TYPE_NONE);
+    JSCValue* hooks = jsc_value_function_call(factory, JSC_TYPE_VALUE, post, G_TYPE_NONE);
+    if (hooks && jsc_value_is_object(hooks)) {
+        bridge->settle = jsc_value_object_get_property(hooks, "settle");
+        bridge->deliver = jsc_value_object_get_property(hooks, "deliver");
+        bridge->context = context;  // takes the reference
+    } else {
+        g_object_unref(context);
+    }
+    if (hooks) g_object_unref(hooks);
+    g_object_unref(post);
+    if (factory) g_object_unref(factory);
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+    if (!webkit_frame_is_main_frame(frame)) return;
+    auto* bridge = static_cast<PageBridge*>(g_object_get_data(G_OBJECT(page), "dorvatak-bridge"));
+    if (bridge) install(bridge, world, frame);
+}
+
+gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+    if (g_strcmp0(webkit_user_message_get_name(message), dorvatak::bridge::event_message) != 0) return FALSE;
+    auto* bridge = static_cast<PageBridge*>(g_object_get_data(G_OBJECT(page), "dorvatak-bridge"));
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!bridge || !bridge->deliver || !parameters ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE(dorvatak::bridge::event_signature))) {
+        return TRUE;
+    }
+    const char* event = nullptr;
+    const char* payload = nullptr;
+    g_variant_get(parameters, "(&s&s)", &event, &payload);
+    JSCValue* result = jsc_value_function_call(bridge->deliver, G_TYPE_STRING, event, G_TYPE_STRING, payload,
+                                               G_TYPE_NONE);
+    if (result) g_object_unref(result);
+    return TRUE;
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+    auto* bridge = new PageBridge{page};
+    g_object_set_data_full(G_OBJECT(page), "dorvatak-bridge", bridge,
+                           [](gpointer p) { delete static_cast<PageBridge*>(p); });
+    g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                     G_CALLBACK(on_window_object_cleared), nullptr);
+}
