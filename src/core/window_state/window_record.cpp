@@ -75,7 +75,7 @@ std::string serialize_window_records(const WindowRecords& records) {
         };
     }
     // Labels are the shell's own and UTF-8; replace rather than throw if that ever changed.
-    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace dorvatak::window_state
