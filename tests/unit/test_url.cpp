@@ -30,7 +30,7 @@ TEST_P(UrlSerialize, ParsesToCanonicalForm) {
     EXPECT_EQ(again.value().href(), c.href);
 }
 
-INSTANTIATE_TEST_SUITE_P(LetterCaseAndShape, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlLetterCaseAndShape, UrlSerialize, testing::Values(
     SerializeCase{"https://app.dorvatak.com", "https://app.dorvatak.com/"},
     SerializeCase{"HTTPS://APP.Dorvatak.COM/Index.HTML", "https://app.dorvatak.com/Index.HTML"},
     SerializeCase{"https:app.dorvatak.com", "https://app.dorvatak.com/"},
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(LetterCaseAndShape, UrlSerialize, testing::Values(
     SerializeCase{"  https://app.dorvatak.com/a\t\nb  ", "https://app.dorvatak.com/ab"},
     SerializeCase{"foo://EXAMPLE.com/", "foo://EXAMPLE.com/"}));
 
-INSTANTIATE_TEST_SUITE_P(Idna, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlIdna, UrlSerialize, testing::Values(
     SerializeCase{"https://münchen.de/", "https://xn--mnchen-3ya.de/"},
     SerializeCase{"https://MÜNCHEN.DE/", "https://xn--mnchen-3ya.de/"},
     SerializeCase{"https://faß.de/", "https://xn--fa-hia.de/"},
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Idna, UrlSerialize, testing::Values(
     SerializeCase{"https://xn--mnchen-3ya.de/", "https://xn--mnchen-3ya.de/"},
     SerializeCase{"https://app.dorvatak.com./", "https://app.dorvatak.com./"}));
 
-INSTANTIATE_TEST_SUITE_P(Ipv4, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlIpv4, UrlSerialize, testing::Values(
     SerializeCase{"https://127.0.0.1:47443/", "https://127.0.0.1:47443/"},
     SerializeCase{"https://0x7f.0.0.1/", "https://127.0.0.1/"},
     SerializeCase{"https://0177.0.0.1/", "https://127.0.0.1/"},
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Ipv4, UrlSerialize, testing::Values(
     SerializeCase{"https://example.255/", nullptr},
     SerializeCase{"https://foo.0x10/", nullptr}));
 
-INSTANTIATE_TEST_SUITE_P(Ipv6, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlIpv6, UrlSerialize, testing::Values(
     SerializeCase{"https://[0:0:0:0:0:0:0:1]/", "https://[::1]/"},
     SerializeCase{"https://[2001:DB8::1]:8443/", "https://[2001:db8::1]:8443/"},
     SerializeCase{"https://[1:0:0:2:0:0:0:3]/", "https://[1:0:0:2::3]/"},
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Ipv6, UrlSerialize, testing::Values(
     SerializeCase{"https://[::127.0.0.01]/", nullptr},
     SerializeCase{"https://[www.example.com]/", nullptr}));
 
-INSTANTIATE_TEST_SUITE_P(Ports, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPorts, UrlSerialize, testing::Values(
     SerializeCase{"https://app.dorvatak.com:443/", "https://app.dorvatak.com/"},
     SerializeCase{"https://app.dorvatak.com:00443/", "https://app.dorvatak.com/"},
     SerializeCase{"http://app.dorvatak.com:80/", "http://app.dorvatak.com/"},
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, UrlSerialize, testing::Values(
     SerializeCase{"https://app.dorvatak.com:8a/", nullptr},
     SerializeCase{"https://:443/", nullptr}));
 
-INSTANTIATE_TEST_SUITE_P(PathsAndEncoding, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPathsAndEncoding, UrlSerialize, testing::Values(
     SerializeCase{"https://a.com/a/b/../c/./d", "https://a.com/a/c/d"},
     SerializeCase{"https://a.com/a/%2e%2E/b", "https://a.com/b"},
     SerializeCase{"https://a.com/a/.%2e", "https://a.com/"},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(PathsAndEncoding, UrlSerialize, testing::Values(
     SerializeCase{"file:///C|/x", "file:///C:/x"},
     SerializeCase{"foo:/.//not-a-host/", "foo:/.//not-a-host/"}));
 
-INSTANTIATE_TEST_SUITE_P(OpaquePaths, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlOpaquePaths, UrlSerialize, testing::Values(
     SerializeCase{"about:blank", "about:blank"},
     SerializeCase{"data:text/plain,hello world", "data:text/plain,hello world"},
     SerializeCase{"data:text/plain,a b #x", "data:text/plain,a b%20#x"},
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(OpaquePaths, UrlSerialize, testing::Values(
     SerializeCase{"mailto:Someone@Example.com", "mailto:Someone@Example.com"},
     SerializeCase{"dorvatak://localhost/index.html", "dorvatak://localhost/index.html"}));
 
-INSTANTIATE_TEST_SUITE_P(Userinfo, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlUserinfo, UrlSerialize, testing::Values(
     SerializeCase{"https://user:pa ss@a.com/", "https://user:pa%20ss@a.com/"},
     SerializeCase{"https://a@b@c.com/", "https://a%40b@c.com/"},
     SerializeCase{"https://:pw@a.com", "https://:pw@a.com/"},
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Userinfo, UrlSerialize, testing::Values(
     SerializeCase{"https://user@/", nullptr},
     SerializeCase{"https://user:pw@", nullptr}));
 
-INSTANTIATE_TEST_SUITE_P(Invalid, UrlSerialize, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlInvalid, UrlSerialize, testing::Values(
     SerializeCase{"", nullptr},
     SerializeCase{"app.dorvatak.com", nullptr},
     SerializeCase{"/index.html", nullptr},
@@ -189,7 +189,7 @@ TEST_P(UrlComponents, SplitsIntoComponents) {
     EXPECT_EQ(url.fragment, c.fragment);
 }
 
-INSTANTIATE_TEST_SUITE_P(PolicyAddresses, UrlComponents, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPolicyAddresses, UrlComponents, testing::Values(
     ComponentCase{"https://evil.example@app.dorvatak.com/", "https", "evil.example", "", "app.dorvatak.com", "", "/",
                   std::nullopt, std::nullopt},
     ComponentCase{"https://app.dorvatak.com@evil.example/", "https", "app.dorvatak.com", "", "evil.example", "", "/",

@@ -37,7 +37,7 @@ TEST_P(UrlPatternComponents, NormalizesEachComponent) {
     EXPECT_EQ(p.hash(), c.hash);
 }
 
-INSTANTIATE_TEST_SUITE_P(ConstructorStrings, UrlPatternComponents, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPatternConstructorStrings, UrlPatternComponents, testing::Values(
     ComponentsCase{"https://app.dorvatak.com", "https", "*", "*", "app.dorvatak.com", "", "*", "*", "*"},
     ComponentsCase{"https://APP.Dorvatak.com:443/", "https", "*", "*", "app.dorvatak.com", "", "/", "*", "*"},
     ComponentsCase{"https://127.0.0.1:47443", "https", "*", "*", "127.0.0.1", "47443", "*", "*", "*"},
@@ -73,7 +73,7 @@ TEST_P(UrlPatternMatch, ComparesComponentByComponent) {
     EXPECT_EQ(pattern.value().matches(url.value()), c.matches) << c.pattern << " against " << c.url;
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, UrlPatternMatch, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPatternGroups, UrlPatternMatch, testing::Values(
     MatchCase{"https://example.com/:category/*", "https://example.com/products/", true},
     MatchCase{"https://example.com/:category/*", "https://example.com/blog/our-greatest-product-ever", true},
     MatchCase{"https://example.com/:category/*", "https://example.com/", false},
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, UrlPatternMatch, testing::Values(
     MatchCase{"https://a.com/\\*", "https://a.com/*", true},
     MatchCase{"https://a.com/\\*", "https://a.com/x", false}));
 
-INSTANTIATE_TEST_SUITE_P(Hosts, UrlPatternMatch, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPatternHosts, UrlPatternMatch, testing::Values(
     MatchCase{"https://*.example.com", "https://a.example.com/", true},
     MatchCase{"https://*.example.com", "https://a.b.example.com/x", true},
     MatchCase{"https://*.example.com", "https://example.com/", false},
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, UrlPatternMatch, testing::Values(
     MatchCase{"https://[\\:\\:1]", "https://[0:0::1]/", true},
     MatchCase{"dorvatak://localhost/*", "dorvatak://localhost/index.html", true}));
 
-INSTANTIATE_TEST_SUITE_P(PortsAndQueries, UrlPatternMatch, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPatternPortsAndQueries, UrlPatternMatch, testing::Values(
     MatchCase{"https://a.com:8443", "https://a.com:8443/", true},
     MatchCase{"https://a.com:8443", "https://a.com/", false},
     MatchCase{"https://a.com", "https://a.com:8443/", false},
@@ -150,7 +150,7 @@ TEST_P(UrlPatternRefuse, FailsWithAReason) {
     EXPECT_NE(pattern.error().find(c.mentions), std::string::npos) << pattern.error();
 }
 
-INSTANTIATE_TEST_SUITE_P(Malformed, UrlPatternRefuse, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPatternMalformed, UrlPatternRefuse, testing::Values(
     FailureCase{"https://a.com/:id(\\d+)", "regular-expression"},
     FailureCase{"https://a.com/(foo|bar)", "regular-expression"},
     FailureCase{"/relative/*", "no scheme"},
@@ -187,7 +187,7 @@ TEST_P(UrlPatternRemoteGrant, OpensEmptyTrailingComponents) {
     EXPECT_EQ(pattern.value().hash(), c.hash);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rule, UrlPatternRemoteGrant, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UrlPatternRule, UrlPatternRemoteGrant, testing::Values(
     RemoteGrantCase{"https://app.dorvatak.com", "*", "*", "*"},
     RemoteGrantCase{"https://app.dorvatak.com/", "*", "*", "*"},
     RemoteGrantCase{"https://app.dorvatak.com?#", "*", "*", "*"},

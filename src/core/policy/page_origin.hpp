@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "core/url/url.hpp"
+
+namespace dorvatak::policy {
+
+// The schemes the shell serves its own pages on. A page on one of them is a local page.
+inline constexpr std::array<std::string_view, 1> own_schemes{"dorvatak"};
+
+// Where the invoking page comes from, as the access policy sees it.
+struct PageOrigin {
+    enum class Kind { local, remote };
+
+    Kind kind = Kind::remote;
+    // The page's parsed address; empty when it did not parse, and then no remote grant matches.
+    std::optional<url::Url> address;
+};
+
+// Local when the address lies on one of `own_schemes`; every other address, an unparsable one
+// included, is remote and is matched in full against remote grants.
+PageOrigin classify_page(std::string_view address);
+
+}  // namespace dorvatak::policy
