@@ -274,6 +274,22 @@ class Session:
     def is_mapped(self, window):
         return "IsViewable" in self.x("xwininfo", "-id", window, check_status=False).stdout
 
+    def reserve_panel(self, left=0, right=0, top=0, bottom=0):
+        """Panels along the edges of the screen: the work area shrinks by that much."""
+        panel = subprocess.Popen(["xmessage", "-geometry", "40x20+0+0", "-title", "panel", "panel"], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(panel)
+        window = self.find_window("panel")
+        h, w = self.height, self.width
+        strut = f"{left},{right},{top},{bottom},0,{h},0,{h},0,{w},0,{w}"
+        self.x("xprop", "-id", window, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set", "_NET_WM_STRUT_PARTIAL", strut)
+        self.x("xprop", "-id", window, "-f", "_NET_WM_STRUT", "32c", "-set", "_NET_WM_STRUT",
+               f"{left},{right},{top},{bottom}")
+        area = (left, top, w - left - right, h - top - bottom)
+        expected = ", ".join(str(v) for v in area)
+        wait_until(lambda: expected in self.x("xprop", "-root", "_NET_WORKAREA").stdout, 10, what="the work area")
+        return area
+
     def screenshot(self, path):
         self.x("import", "-window", "root", str(path))
         return path

@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.hpp"
 #include "core/pages/page_set.hpp"
+#include "core/policy/admission.hpp"
 
 namespace dorvatak {
 
@@ -10,6 +11,7 @@ namespace dorvatak {
 struct AppContext {
     config::AppConfig config;
     pages::PageSet pages;
+    policy::AdmissionTable admission;
 };
 
 Result<AppContext> build_app_context();

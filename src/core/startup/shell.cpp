@@ -14,7 +14,8 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
     : context_(context),
       backend_(backend),
       state_file_path_(std::move(state_file_path)),
-      window_state_(window_state) {}
+      window_state_(window_state),
+      router_(context.admission, operations::platform_operations()) {}
 
 void Shell::window_created(platform::Application& app, platform::Window& window) {
     app_ = &app;
@@ -61,8 +62,8 @@ void Shell::menu_item_activated(platform::Application& app, std::string_view ite
 
 void Shell::shortcut(platform::Application& app, platform::KeyState state) { shortcut::on_shortcut(app, state); }
 
-void Shell::invoke(platform::Application&, Invocation invocation, const platform::PageSender&) {
-    std::move(invocation.responder).reject("Command " + invocation.command + " not allowed by ACL");
+void Shell::invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) {
+    router_.route(app, std::move(invocation), sender);
 }
 
 void Shell::page_changed(platform::Application&, std::string_view) {}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bridge/invocation_router.hpp"
 #include "core/startup/app_context.hpp"
 #include "core/window_state/window_state_service.hpp"
 #include "platform/backend.hpp"
@@ -37,6 +38,7 @@ private:
     platform::Backend& backend_;
     std::string state_file_path_;
     window_state::WindowStateService& window_state_;
+    bridge::InvocationRouter router_;
     platform::Application* app_ = nullptr;  // known once the first window exists
     bool close_handler_installed_ = false;
     bool setup_failed_ = false;

@@ -9,12 +9,35 @@ namespace dorvatak::gtk {
 
 namespace {
 
-// X11 sizes are 16-bit; GTK warns and misbehaves beyond that.
-constexpr double max_window_extent = 32767;
+// A size the page asks for is used as it is, within what the desktop can show: at least
+// one pixel, and at most the extent of all monitors together (a larger window cannot be
+// seen and costs the web engine a backing store of gigabytes). X11 caps it at 16 bits.
+constexpr double max_x11_extent = 32767;
 
-int sanitized_extent(double logical, int scale) {
+struct Extents {
+    double width;
+    double height;
+};
+
+Extents desktop_extents(int scale) {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (const Monitor& m : display_monitors()) {
+        const std::int64_t r = m.geometry.x + std::int64_t{m.geometry.width};
+        const std::int64_t b = m.geometry.y + std::int64_t{m.geometry.height};
+        left = any ? std::min<std::int64_t>(left, m.geometry.x) : m.geometry.x;
+        top = any ? std::min<std::int64_t>(top, m.geometry.y) : m.geometry.y;
+        right = any ? std::max(right, r) : r;
+        bottom = any ? std::max(bottom, b) : b;
+        any = true;
+    }
+    if (!any) return {max_x11_extent / scale, max_x11_extent / scale};
+    return {std::min(double(right - left), max_x11_extent) / scale, std::min(double(bottom - top), max_x11_extent) / scale};
+}
+
+int sanitized_extent(double logical, double limit) {
     if (!std::isfinite(logical) || logical < 1) return 1;
-    return static_cast<int>(std::lround(std::min(logical, max_window_extent / scale)));
+    return static_cast<int>(std::lround(std::min(logical, std::max(1.0, limit))));
 }
 
 GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
@@ -145,9 +168,9 @@ void MainWindow::set_min_content_size(std::optional<LogicalSize> size) {
         gtk_window_set_geometry_hints(window_, nullptr, &geometry, GdkWindowHints(0));
         return;
     }
-    const int scale = scale_factor();
-    geometry.min_width = sanitized_extent(size->width, scale);
-    geometry.min_height = sanitized_extent(size->height, scale);
+    const Extents limit = desktop_extents(scale_factor());
+    geometry.min_width = sanitized_extent(size->width, limit.width);
+    geometry.min_height = sanitized_extent(size->height, limit.height);
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
@@ -157,14 +180,15 @@ void MainWindow::resize_logical(int width, int height) {
 }
 
 void MainWindow::set_content_size(LogicalSize size) {
-    const int scale = scale_factor();
-    resize_logical(sanitized_extent(size.width, scale), sanitized_extent(size.height, scale));
+    const Extents limit = desktop_extents(scale_factor());
+    resize_logical(sanitized_extent(size.width, limit.width), sanitized_extent(size.height, limit.height));
 }
 
 void MainWindow::set_content_size(PhysicalSize size) {
     const int scale = scale_factor();
-    resize_logical(sanitized_extent(double(size.width) / scale, scale),
-                   sanitized_extent(double(size.height) / scale, scale));
+    const Extents limit = desktop_extents(scale);
+    resize_logical(sanitized_extent(double(size.width) / scale, limit.width),
+                   sanitized_extent(double(size.height) / scale, limit.height));
 }
 
 void MainWindow::set_outer_position(PhysicalPosition position) {
