@@ -189,9 +189,11 @@ def assemble(track, mp3, lowpass, out):
     if len(data) != track.size:
         raise RuntimeError(f"klasik-{track.number}: {len(data)} bytes, not {track.size}")
     target = out / f"klasik-{track.number}.mp3"
-    if not target.exists() or target.read_bytes() != data:
-        target.write_bytes(data)
-    print(f"klasik-{track.number}.mp3: {len(data)} bytes written", flush=True)
+    if target.exists() and target.read_bytes() == data:
+        print(f"{target.name}: unchanged", flush=True)
+        return
+    target.write_bytes(data)
+    print(f"{target.name}: {len(data)} bytes written", flush=True)
 
 
 def main():
