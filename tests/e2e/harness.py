@@ -195,11 +195,14 @@ class Session:
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env)
         self.processes.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm_log = open(self.root / "openbox.log", "w")
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self.wm_log, stderr=self.wm_log)
         self.processes.append(wm)
-        wait_until(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False,
-                               env=self.env).stdout.find("window id") >= 0, what="the window manager")
+        try:
+            wait_until(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False,
+                                   env=self.env).stdout.find("window id") >= 0, what="the window manager")
+        except TestFailure:
+            raise TestFailure(f"openbox did not start: {(self.root / 'openbox.log').read_text()!r}")
         return self
 
     def __exit__(self, *exc):

@@ -14,6 +14,11 @@
   const PromiseOf = Promise;
   const MapOf = Map;
   const queue = (fn) => PromiseOf.resolve().then(fn);
+  // The address of this document, read through the getter of the document's own Location:
+  // every call carries it, and the shell judges the call by it.
+  const hrefGetter = Object.getOwnPropertyDescriptor(location, 'href').get;
+  const ownLocation = location;
+  const address = () => hrefGetter.call(ownLocation);
   const text = (e) => (e !== null && typeof e === 'object' && 'message' in e) ? String(e.message) : String(e);
 
   const pending = new MapOf();
@@ -41,7 +46,7 @@
       const id = nextCall++;
       pending.set(id, { resolve, reject });
       try {
-        post(id, String(command), json, bytes);
+        post(id, String(command), json, bytes, address());
       } catch (e) {
         pending.delete(id);
         reject(text(e));

@@ -111,15 +111,16 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     g_object_unref(reply);
 }
 
-// post(id, command, json, bytes): called by the page-side bridge for each invoke().
+// post(id, command, json, bytes, address): called by the page-side bridge for each invoke().
 void native_post(GPtrArray* arguments, gpointer data) {
     auto* token = static_cast<DocumentToken*>(data);
     PageBridge* bridge = token->page_bridge;
-    if (arguments->len < 4) return;
+    if (arguments->len < 5) return;
     auto* id_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
     auto* command_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 1));
     auto* json_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 2));
     auto* bytes_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 3));
+    auto* address_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 4));
     const double id = jsc_value_to_double(id_value);
 
     if (!bridge->is_current(token->generation)) {
@@ -150,7 +151,9 @@ void native_post(GPtrArray* arguments, gpointer data) {
         bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
     }
 
-    const std::string url = valid_utf8(webkit_frame_get_uri(bridge->main_frame));
+    char* address_raw = jsc_value_to_string(address_value);
+    const std::string url = valid_utf8(address_raw);
+    g_free(address_raw);
     GVariant* parameters =
         g_variant_new("(ssbs@ay)", url.c_str(), command.c_str(), is_bytes, json.c_str(), bytes);
     WebKitUserMessage* message = webkit_user_message_new(dorvatak::bridge::invoke_message, parameters);
