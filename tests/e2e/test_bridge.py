@@ -246,5 +246,43 @@ def case_events_between_page_and_shell():
         terminate(shell)
 
 
+def case_placeholder_page_can_invoke():
+    from inspector import Inspector
+    with Session() as s:
+        # No server: the window shows the shell's own page, which has no script; the test
+        # reaches it through the web inspector.
+        shell = s.launch(extra_env={"WEBKIT_INSPECTOR_HTTP_SERVER": "127.0.0.1:9222"})
+        window = s.find_window()
+        page = Inspector()
+        wait_until(lambda: page.evaluate("location.href") == "dorvatak://localhost/", 20, what="the placeholder")
+        length = page.evaluate("window.dorvatak.invoke('klasik_file', {name: 'klasik-1.mp3'}).then(v => v.length)")
+        check(length == 681504, f"klasik_file from the placeholder: {length}")
+        page.evaluate("window.dorvatak.invoke('hide_window', {label: 'main'})")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        refused = page.evaluate("window.dorvatak.invoke('window.set_title', {title: 'x'}).then(() => 'ok', e => e)")
+        check(refused == "Command window.set_title not allowed by ACL", f"refusal: {refused}")
+        terminate(shell)
+
+
+def case_second_launch_raises_a_minimized_window_on_another_desktop():
+    with Session() as s:
+        server, shell, window = started(s)
+        s.x("xdotool", "windowminimize", window)
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to minimize")
+        second = s.launch()
+        second.communicate(timeout=20)
+        wait_until(lambda: s.is_mapped(window) and s.active_window() == window, 10, what="the window to come back")
+        # Now on another desktop, with the user looking at the first one.
+        s.x("wmctrl", "-n", "2")
+        s.x("wmctrl", "-r", "DorvaTak", "-t", "1")
+        s.x("wmctrl", "-s", "0")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to leave the current desktop")
+        second = s.launch()
+        second.communicate(timeout=20)
+        wait_until(lambda: s.is_mapped(window) and s.active_window() == window, 10,
+                   what="the window to be shown and focused")
+        terminate(shell)
+
+
 if __name__ == "__main__":
     main(globals())

@@ -143,8 +143,11 @@ void MainWindow::focus() {
     // Present with the X server's current time: the request then counts as fresh user
     // activity, so focus-stealing prevention does not swallow a raise that the user asked
     // for through the tray, a second launch or a shortcut.
+    // A window on another desktop is brought to the one the user is looking at: window
+    // managers do not switch desktops for an application's request.
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
     if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) {
+        gdk_x11_window_move_to_current_desktop(gdk_window);
         gtk_window_present_with_time(window_, gdk_x11_get_server_time(gdk_window));
     } else {
         gtk_window_present(window_);
