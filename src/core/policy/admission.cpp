@@ -69,7 +69,8 @@ Result<std::string> origin_pattern_text(std::string_view app_origin) {
     }
     // Escaped, the host is fixed text in the pattern even where it holds pattern syntax
     // (the colons of an IPv6 address, say).
-    std::string text = url::escape_pattern_string(origin.scheme) + "://" + url::escape_pattern_string(origin.hostname());
+    std::string text = url::escape_pattern_string(origin.scheme) + "://";
+    text += url::escape_pattern_string(origin.hostname());
     if (origin.port) text += ":" + origin.port_text();
     return text;
 }
@@ -93,7 +94,8 @@ Result<AdmissionTable> build_admission_table(std::string_view app_origin) {
             if (known == patterns.end()) {
                 auto compiled = url::parse_remote_grant_pattern(grant.pattern_text);
                 if (!compiled) {
-                    failure = "access policy: the grant of " + std::string(resolved.operation) + ": " + compiled.error();
+                    failure = "access policy: the grant of " + std::string(resolved.operation) + ": ";
+                    failure += compiled.error();
                     return false;
                 }
                 known = patterns.emplace(grant.pattern_text, std::move(compiled.value())).first;

@@ -266,7 +266,9 @@ std::string Host::serialize() const {
                 continue;
             }
             std::string piece;
-            for (std::uint32_t v = ipv6[i]; v != 0 || piece.empty(); v >>= 4) piece.insert(piece.begin(), digits[v & 0xF]);
+            for (std::uint32_t v = ipv6[i]; v != 0 || piece.empty(); v >>= 4) {
+                piece.insert(piece.begin(), digits[v & 0xF]);
+            }
             out += piece;
             if (i != 7) out.push_back(':');
         }
@@ -297,9 +299,8 @@ std::optional<std::string> domain_to_ascii(std::u32string_view domain) {
         result = raw;
     }
     if (result.empty()) return std::nullopt;
-    if (std::any_of(result.begin(), result.end(), [](char c) { return is_forbidden_domain_code_point(static_cast<unsigned char>(c)); })) {
-        return std::nullopt;
-    }
+    const auto forbidden = [](char c) { return is_forbidden_domain_code_point(static_cast<unsigned char>(c)); };
+    if (std::any_of(result.begin(), result.end(), forbidden)) return std::nullopt;
     return result;
 }
 

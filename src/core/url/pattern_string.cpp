@@ -261,8 +261,9 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
         } else if (part.type == Part::Type::segment_wildcard && !custom_name) {
             result += "(" + segment_wildcard_regexp(options) + ")";
         } else if (part.type == Part::Type::full_wildcard) {
-            if (!custom_name && (!previous || previous->type == Part::Type::fixed_text ||
-                                 previous->modifier != Part::Modifier::none || needs_grouping || !part.prefix.empty())) {
+            const bool bare = !previous || previous->type == Part::Type::fixed_text ||
+                              previous->modifier != Part::Modifier::none || needs_grouping || !part.prefix.empty();
+            if (!custom_name && bare) {
                 result += "*";
             } else {
                 result += "(" + std::string(full_wildcard_regexp) + ")";

@@ -353,7 +353,9 @@ private:
                 } else if (is_single_dot_segment(buffer_)) {
                     if (!slash) segments().emplace_back();
                 } else {
-                    if (url_.scheme == "file" && segments().empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
+                    if (url_.scheme == "file" && segments().empty() && is_windows_drive_letter(buffer_)) {
+                        buffer_[1] = ':';
+                    }
                     segments().push_back(ascii_text(buffer_));
                 }
                 buffer_.clear();

@@ -431,24 +431,31 @@ Result<UrlPattern> UrlPattern::build(std::string_view text, Rule rule) {
         return Unit{};
     };
 
-    if (auto done = compile(Component::protocol, canonicalize_protocol, default_options); !done) return fail(done.error());
-    if (auto done = compile(Component::username, canonicalize_userinfo, default_options); !done) return fail(done.error());
-    if (auto done = compile(Component::password, canonicalize_userinfo, default_options); !done) return fail(done.error());
-    const bool ipv6 = is_ipv6_hostname_pattern(*init[slot(Component::hostname)]);
-    if (auto done = compile(Component::hostname, ipv6 ? canonicalize_ipv6_hostname : canonicalize_hostname,
-                            hostname_options);
-        !done) {
+    // The protocol comes first: whether it can match a special scheme decides how the
+    // pathname is canonicalized.
+    if (auto done = compile(Component::protocol, canonicalize_protocol, default_options); !done) {
         return fail(done.error());
     }
-    if (auto done = compile(Component::port, canonicalize_port, default_options); !done) return fail(done.error());
     const bool special = matches_special_scheme(pattern.matchers_[slot(Component::protocol)]);
-    if (auto done = compile(Component::pathname, special ? canonicalize_pathname : canonicalize_opaque_pathname,
-                            special ? pathname_options : default_options);
-        !done) {
-        return fail(done.error());
+    const bool ipv6 = is_ipv6_hostname_pattern(*init[slot(Component::hostname)]);
+    struct Step {
+        Component component;
+        EncodingCallback encode;
+        const PatternOptions& options;
+    };
+    const Step steps[] = {
+        {Component::username, canonicalize_userinfo, default_options},
+        {Component::password, canonicalize_userinfo, default_options},
+        {Component::hostname, ipv6 ? canonicalize_ipv6_hostname : canonicalize_hostname, hostname_options},
+        {Component::port, canonicalize_port, default_options},
+        {Component::pathname, special ? canonicalize_pathname : canonicalize_opaque_pathname,
+         special ? pathname_options : default_options},
+        {Component::search, canonicalize_search, default_options},
+        {Component::hash, canonicalize_hash, default_options},
+    };
+    for (const Step& step : steps) {
+        if (auto done = compile(step.component, step.encode, step.options); !done) return fail(done.error());
     }
-    if (auto done = compile(Component::search, canonicalize_search, default_options); !done) return fail(done.error());
-    if (auto done = compile(Component::hash, canonicalize_hash, default_options); !done) return fail(done.error());
     return pattern;
 }
 
