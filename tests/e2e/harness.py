@@ -84,6 +84,12 @@ class AppServer:
             def log_message(self, *args):
                 pass
 
+            def handle(self):
+                try:
+                    super().handle()
+                except OSError:
+                    pass  # a page that went away mid-request
+
             def send(self, status, body=b"", content_type="text/plain", headers=None):
                 self.send_response(status)
                 self.send_header("Content-Type", content_type)
@@ -102,7 +108,13 @@ class AppServer:
                         job = server.jobs.get(timeout=15)
                     except queue.Empty:
                         return self.send(204)
-                    return self.send(200, json.dumps(job).encode(), "application/json")
+                    try:
+                        return self.send(200, json.dumps(job).encode(), "application/json")
+                    except OSError:
+                        # The page that asked has gone (a restart, a navigation): the next
+                        # page gets the job instead.
+                        server.jobs.put(job)
+                        raise
                 page = server.pages.get(path)
                 if page is None:
                     return self.send(404, b"not found")

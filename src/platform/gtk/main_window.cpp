@@ -108,10 +108,20 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer opaque) {
     return TRUE;  // the window is never closed: the core decides what a close means
 }
 
+std::pair<int, int> MainWindow::frame_size() const {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (!gdk_window || !gtk_widget_get_mapped(GTK_WIDGET(window_))) return {0, 0};
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    return {std::max(0, frame.width - gdk_window_get_width(gdk_window)),
+            std::max(0, frame.height - gdk_window_get_height(gdk_window))};
+}
+
 gboolean MainWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer opaque) {
     auto* self = static_cast<MainWindow*>(opaque);
+    if (const auto frame = self->frame_size(); frame.first > 0 || frame.second > 0) self->last_frame_size_ = frame;
     const int scale = self->scale_factor();
-    self->requested_size_.reset();
+    self->settle_requested_size(event->width, event->height);
     if (const auto position = self->outer_position(); position && position != self->last_position_) {
         self->last_position_ = position;
         self->events_.window_moved(*self, *position);
@@ -179,7 +189,28 @@ void MainWindow::set_min_content_size(std::optional<LogicalSize> size) {
 
 void MainWindow::resize_logical(int width, int height) {
     requested_size_ = {width, height};
+    resize_attempts_ = 1;
+    requested_at_ = g_get_monotonic_time();
     gtk_window_resize(window_, width, height);
+}
+
+void MainWindow::settle_requested_size(int width, int height) {
+    if (!requested_size_) return;
+    if (*requested_size_ == std::pair{width, height}) {
+        requested_size_.reset();
+        return;
+    }
+    // A size request that crossed a change of the size hints can be answered by the window
+    // manager enforcing the old hints, after which GTK takes that as the answer. Ask again,
+    // a few times and only right after the request, so a user's own resize is never fought.
+    constexpr gint64 settle_window_us = 1500 * 1000;
+    constexpr int max_attempts = 3;
+    if (resize_attempts_ >= max_attempts || g_get_monotonic_time() - requested_at_ > settle_window_us) {
+        requested_size_.reset();
+        return;
+    }
+    ++resize_attempts_;
+    gtk_window_resize(window_, requested_size_->first, requested_size_->second);
 }
 
 void MainWindow::set_content_size(LogicalSize size) {
@@ -212,14 +243,12 @@ void MainWindow::center() {
     } else {
         gtk_window_get_size(window_, &width, &height);
     }
-    // The frame adds to the content size; the window manager tells how much once mapped.
-    int frame_width = 0;
-    int frame_height = 0;
-    if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_)); gdk_window && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gdk_window, &frame);
-        frame_width = std::max(0, frame.width - gdk_window_get_width(gdk_window));
-        frame_height = std::max(0, frame.height - gdk_window_get_height(gdk_window));
+    // The frame adds to the content size. Right after decorations were switched back on the
+    // window manager may not have framed the window yet; the frame it had last time is the
+    // one it is about to get.
+    auto [frame_width, frame_height] = frame_size();
+    if (frame_width == 0 && frame_height == 0 && gtk_window_get_decorated(window_)) {
+        std::tie(frame_width, frame_height) = last_frame_size_;
     }
     const std::int64_t outer_width = std::int64_t{width + frame_width} * scale;
     const std::int64_t outer_height = std::int64_t{height + frame_height} * scale;

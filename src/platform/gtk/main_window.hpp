@@ -55,6 +55,8 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     void resize_logical(int width, int height);
+    std::pair<int, int> frame_size() const;
+    void settle_requested_size(int width, int height);
 
     std::string label_;
     GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list; destroyed in the destructor
@@ -64,6 +66,9 @@ private:
     GdkWindowState state_ = GdkWindowState(0);
     bool keep_above_ = false;
     std::optional<std::pair<int, int>> requested_size_;  // logical, until the window manager confirms
+    int resize_attempts_ = 0;
+    gint64 requested_at_ = 0;
+    std::pair<int, int> last_frame_size_{0, 0};
     std::optional<PhysicalPosition> last_position_;
     std::optional<PhysicalSize> last_size_;
     std::vector<SignalConnection> signals_;
