@@ -1,13 +1,19 @@
 #pragma once
 
+#include <cstddef>
+
 // The messages between the shell and its web-process extension, shared by both sides.
 namespace dorvatak::bridge {
 
 // Page → shell: (document address, operation name, is a byte payload, JSON arguments, bytes).
 inline constexpr const char* invoke_message = "dorvatak.invoke";
 inline constexpr const char* invoke_signature = "(ssbsay)";
-// Shell → page, the reply to one invoke: (resolved, value is JSON, value).
-inline constexpr const char* reply_signature = "(bbs)";
+// Shell → page, the reply to one invoke: (resolved, value is JSON, value, descriptor). A large
+// text value travels in a sealed memory file instead, whose index in the message's descriptor
+// list is the last field (-1 when the value is inline): the bytes then cross the process
+// boundary once, without being serialized, validated and copied on each side.
+inline constexpr const char* reply_signature = "(bbsh)";
+inline constexpr std::size_t inline_reply_limit = 64 * 1024;
 // Shell → page: (event name, JSON payload).
 inline constexpr const char* event_message = "dorvatak.event";
 inline constexpr const char* event_signature = "(ss)";

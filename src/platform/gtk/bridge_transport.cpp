@@ -1,5 +1,8 @@
 #include "platform/gtk/bridge_transport.hpp"
 
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <climits>
@@ -26,12 +29,45 @@ std::string origin_of(std::string_view uri) {
     return origin;
 }
 
+// A sealed memory file holding `bytes`, or -1.
+int sealed_memory_file(std::string_view bytes) {
+    const int fd = memfd_create("dorvatak-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // The receiver maps the file; once sealed nobody can shrink it under that mapping.
+    if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void send_reply(WebKitUserMessage* message, const Reply& reply) {
     const bool resolved = reply.kind == Reply::Kind::resolved;
-    const bool is_json = !reply.value.is_text();
-    const std::string value =
-        is_json ? reply.value.dump() : std::get<std::string>(reply.value.value);
-    GVariant* parameters = g_variant_new("(bbs)", resolved, is_json, value.c_str());
+    if (reply.value.is_text()) {
+        const auto& text = std::get<std::string>(reply.value.value);
+        if (text.size() > bridge::inline_reply_limit) {
+            if (const int fd = sealed_memory_file(text); fd >= 0) {
+                GObjectPtr<GUnixFDList> fds = GObjectPtr<GUnixFDList>::adopt(g_unix_fd_list_new_from_array(&fd, 1));
+                GVariant* parameters = g_variant_new("(bbsh)", resolved, FALSE, "", 0);
+                webkit_user_message_send_reply(
+                    message, webkit_user_message_new_with_fd_list(bridge::invoke_message, parameters, fds.get()));
+                return;
+            }
+        }
+        GVariant* parameters = g_variant_new("(bbsh)", resolved, FALSE, text.c_str(), -1);
+        webkit_user_message_send_reply(message, webkit_user_message_new(bridge::invoke_message, parameters));
+        return;
+    }
+    const std::string value = reply.value.dump();
+    GVariant* parameters = g_variant_new("(bbsh)", resolved, TRUE, value.c_str(), -1);
     webkit_user_message_send_reply(message, webkit_user_message_new(bridge::invoke_message, parameters));
 }
 

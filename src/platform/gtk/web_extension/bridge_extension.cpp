@@ -3,6 +3,10 @@
 // no handler, no message channel, no global. Every call carries the address of the document
 // that made it, read here from the frame, and is refused when that document is no longer
 // the one on screen.
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
@@ -84,6 +88,43 @@ void call_settle(PageBridge* bridge, double id, gboolean resolved, const char* v
     if (result) g_object_unref(result);
 }
 
+void call_settle_with(PageBridge* bridge, double id, gboolean resolved, JSCValue* value) {
+    if (!bridge->settle) return;
+    JSCValue* result = jsc_value_function_call(bridge->settle, G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN, resolved,
+                                               JSC_TYPE_VALUE, value, G_TYPE_BOOLEAN, FALSE, G_TYPE_NONE);
+    if (result) g_object_unref(result);
+}
+
+struct Mapping {
+    void* data;
+    std::size_t size;
+};
+
+// The text of a reply that came as a memory file: mapped, and made a script string straight
+// from the mapping.
+JSCValue* string_from_memory_file(JSCContext* context, WebKitUserMessage* reply, gint32 index) {
+    GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+    if (!fds || index < 0 || index >= g_unix_fd_list_get_length(fds)) return nullptr;
+    const int fd = g_unix_fd_list_get(fds, index, nullptr);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    void* data = MAP_FAILED;
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    close(fd);
+    if (data == MAP_FAILED) return nullptr;
+    auto* mapping = new Mapping{data, static_cast<std::size_t>(info.st_size)};
+    GBytes* bytes = g_bytes_new_with_free_func(data, mapping->size, [](gpointer p) {
+        auto* m = static_cast<Mapping*>(p);
+        munmap(m->data, m->size);
+        delete m;
+    }, mapping);
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    return value;
+}
+
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
     GError* error = nullptr;
@@ -103,11 +144,22 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     gboolean resolved = FALSE;
     gboolean is_json = TRUE;
     const char* value = "null";
+    gint32 fd_index = -1;
     GVariant* parameters = webkit_user_message_get_parameters(reply);
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(dorvatak::bridge::reply_signature))) {
-        g_variant_get(parameters, "(bb&s)", &resolved, &is_json, &value);
+        g_variant_get(parameters, "(bb&sh)", &resolved, &is_json, &value, &fd_index);
     }
-    call_settle(call->page_bridge, call->id, resolved, value, is_json);
+    if (fd_index >= 0) {
+        JSCValue* text = string_from_memory_file(call->page_bridge->context, reply, fd_index);
+        if (text) {
+            call_settle_with(call->page_bridge, call->id, resolved, text);
+            g_object_unref(text);
+        } else {
+            call_settle(call->page_bridge, call->id, FALSE, "\"the reply could not be read\"", TRUE);
+        }
+    } else {
+        call_settle(call->page_bridge, call->id, resolved, value, is_json);
+    }
     g_object_unref(reply);
 }
 
