@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""The built-in tracks reach the page whole, and play."""
+import hashlib
+from pathlib import Path
+
+from harness import AppServer, Session, check, main, terminate
+
+TRACKS = Path(__file__).resolve().parents[2] / "tracks"
+
+
+def fetch_track_in_page(server, name):
+    return server.evaluate(f"""
+        const text = await window.dorvatak.invoke('klasik_file', {{name: '{name}'}});
+        const raw = atob(text);
+        const bytes = new Uint8Array(raw.length);
+        for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+        const hex = Array.from(digest, b => b.toString(16).padStart(2, '0')).join('');
+        const audio = new Audio();
+        const duration = await new Promise((resolve, reject) => {{
+          // The engine may learn the duration after the metadata, once it has read the
+          // stream's information frame.
+          const settle = () => {{ if (isFinite(audio.duration) && audio.duration > 0) resolve(audio.duration); }};
+          audio.onloadedmetadata = settle;
+          audio.ondurationchange = settle;
+          audio.onerror = () => reject('the audio element cannot read the track: ' + (audio.error && audio.error.code));
+          setTimeout(() => resolve(audio.duration), 20000);
+          audio.src = URL.createObjectURL(new Blob([bytes], {{type: 'audio/mpeg'}}));
+        }});
+        return {{length: text.length, tail: text.slice(-2), sha256: hex, size: bytes.length, duration,
+                head: raw.slice(0, 4)}};
+    """, timeout=60)
+
+
+def case_tracks_reach_the_page_and_play():
+    expected = {"klasik-1.mp3": (681504, 170.3), "klasik-7.mp3": (6405308, 343.1)}
+    with Session() as s:
+        server = AppServer().start()
+        shell = s.launch()
+        s.find_window()
+        server.wait_loaded()
+        for name, (characters, seconds) in expected.items():
+            data = (TRACKS / name).read_bytes()
+            got = fetch_track_in_page(server, name)
+            check(got["length"] == characters, f"{name}: {got['length']} characters")
+            check(got["size"] == len(data) and got["sha256"] == hashlib.sha256(data).hexdigest(),
+                  f"{name}: the decoded bytes differ from the track")
+            check(got["head"] == "ID3\x04", f"{name}: starts with {got['head']!r}")
+            check(abs(got["duration"] - seconds) < 0.2, f"{name}: the audio element reports {got['duration']} s")
+        check(expected and fetch_track_in_page(server, "klasik-1.mp3")["tail"] == "==", "klasik-1 ends in ==")
+        unknown = server.evaluate(
+            "return await window.dorvatak.invoke('klasik_file', {name: '../tracks/klasik-1.mp3'}).catch(e => e);")
+        check(unknown == "bilinmeyen parça", f"a path as a name: {unknown!r}")
+        terminate(shell)
+
+
+if __name__ == "__main__":
+    main(globals())
