@@ -1,0 +1,92 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace dorvatak::resources {
+
+// What a page can create and later refer to by number.
+enum class ResourceKind { image, menu, menu_item, tray };
+
+// "an image", "a menu", "a menu item", "a tray icon": how rejections name a kind.
+std::string_view kind_name(ResourceKind kind);
+
+// Handles count up from 1 and are never issued twice, so a handle that was released stays
+// recognisably released instead of coming to mean something else.
+using Handle = std::uint64_t;
+
+// The objects that the page created: images, menus, menu items, tray icons. The table holds
+// one reference to each, under a numeric handle that the page receives and passes back;
+// whatever else refers to an object (a menu to its items, a window to its menu bar) keeps it
+// alive on its own terms.
+//
+// Each kind is stored as one C++ type, by convention of the operations that create it:
+//   image      std::shared_ptr<const RgbaImage>
+//   menu       std::shared_ptr<Menu>
+//   menu_item  std::shared_ptr<MenuItem>
+//   tray       std::shared_ptr<platform::Tray>
+// Asking for another type than the one stored is treated like asking for the wrong kind.
+class ResourceTable {
+public:
+    ResourceTable() = default;
+    ResourceTable(const ResourceTable&) = delete;
+    ResourceTable& operator=(const ResourceTable&) = delete;
+    ~ResourceTable() { clear_for_page(); }
+
+    // Registers `object` and returns its handle. An object that is in the table already
+    // keeps the handle it has, so listing a menu's items twice names each item the same way.
+    template <typename T>
+    Handle add(ResourceKind kind, std::shared_ptr<T> object) {
+        const void* address = object.get();
+        return insert(kind, address, std::any(std::move(object)));
+    }
+
+    // The object behind `handle` if it is of `kind`; otherwise a text that says why not:
+    //   there is no resource with the handle 7
+    //   the resource with the handle 7 has been released
+    //   the resource with the handle 7 is a menu, not an image
+    template <typename T>
+    Result<std::shared_ptr<T>> get(Handle handle, ResourceKind kind) const {
+        auto entry = find(handle, kind);
+        if (!entry) return Result<std::shared_ptr<T>>::failure(entry.error());
+        const auto* object = std::any_cast<std::shared_ptr<T>>(entry.value());
+        if (object == nullptr) return Result<std::shared_ptr<T>>::failure(wrong_kind_text(handle, kind, kind));
+        return *object;
+    }
+
+    // The kind of a live handle, or the same texts as `get`.
+    Result<ResourceKind> kind(Handle handle) const;
+
+    // Drops the table's reference. A handle that is not live fails with the texts of `get`.
+    Result<Unit> close(Handle handle);
+
+    // The page went away: every handle is released. Objects are destroyed after the table
+    // is already empty, so a destructor that looks at the table finds a consistent one.
+    void clear_for_page();
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        ResourceKind kind;
+        const void* address;
+        std::any object;
+    };
+
+    Handle insert(ResourceKind kind, const void* address, std::any object);
+    Result<const std::any*> find(Handle handle, ResourceKind kind) const;
+    Result<Unit> live(Handle handle) const;
+    static std::string wrong_kind_text(Handle handle, ResourceKind found, ResourceKind wanted);
+
+    std::map<Handle, Entry> entries_;
+    std::map<const void*, Handle> by_address_;
+    Handle next_ = 1;
+};
+
+}  // namespace dorvatak::resources
