@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,8 +10,12 @@
 #include "core/icon.hpp"
 #include "core/reply.hpp"
 #include "core/result.hpp"
+#include "platform/images.hpp"
+#include "platform/menus.hpp"
 #include "platform/tray.hpp"
+#include "platform/user_directories.hpp"
 #include "platform/window.hpp"
+#include "platform/window_details.hpp"
 
 namespace dorvatak::platform {
 
@@ -36,6 +42,18 @@ public:
 
     // Runs `task` on the event loop's thread. Safe to call from any thread.
     virtual void post(std::function<void()> task) = 0;
+
+    // Facilities of the page's platform operations. Each has a neutral answer here, so that
+    // a desktop (or a test's stand-in) without one still builds; an operation that finds
+    // nothing tells the page that this desktop cannot do it.
+    virtual WindowDetails* window_details(std::string_view /*label*/) { return nullptr; }
+    virtual ImageCodec* image_codec() { return nullptr; }
+    virtual MenuPresenter* menu_presenter() { return nullptr; }
+    virtual std::optional<PhysicalPosition> cursor_position() const { return std::nullopt; }
+    virtual std::optional<Monitor> primary_monitor() const { return std::nullopt; }
+    virtual std::optional<std::string> user_directory(UserDirectory /*directory*/) const { return std::nullopt; }
+    // The window shell's own libraries and their versions, for people reading a report.
+    virtual std::string platform_version() const { return {}; }
 };
 
 }  // namespace dorvatak::platform
