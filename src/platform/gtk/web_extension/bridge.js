@@ -55,11 +55,15 @@
   }
 
   // A reply: `value` is JSON text, or for a text reply the text itself.
+  // Large text replies arrive as the bytes of Latin-1 text (base64 is ASCII); decoding them
+  // is one pass in the engine, far cheaper than building the string on the native side.
+  const latin1 = new TextDecoder('latin1');
   function settle(id, resolved, value, isJson) {
     const call = pending.get(id);
     if (call === undefined) return;
     pending.delete(id);
     let result = value;
+    if (isView(value)) result = latin1.decode(value);
     if (isJson) {
       try { result = parse(value); } catch (e) { result = value; }
     }

@@ -10,6 +10,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -95,13 +96,9 @@ void call_settle_with(PageBridge* bridge, double id, gboolean resolved, JSCValue
     if (result) g_object_unref(result);
 }
 
-struct Mapping {
-    void* data;
-    std::size_t size;
-};
-
-// The text of a reply that came as a memory file: mapped, and made a script string straight
-// from the mapping.
+// The text of a reply that came as a memory file: copied from the mapping into a byte array
+// of the page's own (the engine keeps script memory in cages of its own), which the page
+// turns into a string in one pass.
 JSCValue* string_from_memory_file(JSCContext* context, WebKitUserMessage* reply, gint32 index) {
     GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
     if (!fds || index < 0 || index >= g_unix_fd_list_get_length(fds)) return nullptr;
@@ -110,19 +107,20 @@ JSCValue* string_from_memory_file(JSCContext* context, WebKitUserMessage* reply,
     struct stat info;
     void* data = MAP_FAILED;
     if (fstat(fd, &info) == 0 && info.st_size > 0) {
-        data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     }
     close(fd);
     if (data == MAP_FAILED) return nullptr;
-    auto* mapping = new Mapping{data, static_cast<std::size_t>(info.st_size)};
-    GBytes* bytes = g_bytes_new_with_free_func(data, mapping->size, [](gpointer p) {
-        auto* m = static_cast<Mapping*>(p);
-        munmap(m->data, m->size);
-        delete m;
-    }, mapping);
-    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-    g_bytes_unref(bytes);
-    return value;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+    gsize length = 0;
+    if (void* target = array ? jsc_value_typed_array_get_data(array, &length) : nullptr; target && length == size) {
+        std::memcpy(target, data, size);
+    } else if (array) {
+        g_clear_object(&array);
+    }
+    munmap(data, size);
+    return array;
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
