@@ -55,15 +55,15 @@
   }
 
   // A reply: `value` is JSON text, or for a text reply the text itself.
-  // Large text replies arrive as the bytes of Latin-1 text (base64 is ASCII); decoding them
-  // is one pass in the engine, far cheaper than building the string on the native side.
-  const latin1 = new TextDecoder('latin1');
+  // Large text replies arrive as their UTF-8 bytes; decoding them is one pass in the engine
+  // (for ASCII such as base64, a plain copy), far cheaper than building the string natively.
+  const utf8 = new TextDecoder('utf-8');
   function settle(id, resolved, value, isJson) {
     const call = pending.get(id);
     if (call === undefined) return;
     pending.delete(id);
     let result = value;
-    if (isView(value)) result = latin1.decode(value);
+    if (isView(value)) result = utf8.decode(value);
     if (isJson) {
       try { result = parse(value); } catch (e) { result = value; }
     }
