@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "core/shortcut/shortcut.hpp"
+#include "platform/backend.hpp"
+
+namespace dorvatak::gtk {
+
+// One system-wide key combination. Its presses and releases are reported through the
+// handler on the main thread, from inside the event loop; until a handler is set they are
+// dropped. Destroying the object gives the combination back to the desktop.
+class GlobalShortcut {
+public:
+    using Handler = std::function<void(platform::KeyState)>;
+
+    virtual ~GlobalShortcut() = default;
+    void set_handler(Handler handler) { handler_ = std::move(handler); }
+
+protected:
+    void report(platform::KeyState state) const {
+        if (handler_) handler_(state);
+    }
+
+private:
+    Handler handler_;
+};
+
+// Registers `shortcut` with the desktop. On an X11 display the combination is grabbed on
+// the root window; a display that refuses the grab (another client holds it) fails the
+// registration. Without X11, or in a Wayland session where X11 grabs only see keys while
+// one of the shell's own windows has the focus, the desktop portal's GlobalShortcuts
+// service is asked instead; when no portal offers it, the shell starts without a shortcut
+// and says so once on standard error, and the result is a shortcut that never fires.
+Result<std::unique_ptr<GlobalShortcut>> register_global_shortcut(const shortcut::Shortcut& shortcut);
+
+// The X11 key symbol name of a key as the shortcut names it ("P" is "p", "PageUp" is
+// "Prior"), or nothing for a name the shortcut parser does not produce. The portal takes
+// the same names.
+std::optional<std::string_view> key_symbol_name(std::string_view key);
+// The combination as messages name it: "ctrl+alt+p".
+std::string shortcut_text(const shortcut::Shortcut& shortcut);
+
+// The portal's half of the above, for the cases it describes.
+std::unique_ptr<GlobalShortcut> register_portal_shortcut(const shortcut::Shortcut& shortcut);
+// Whether the session bus has a portal that offers GlobalShortcuts.
+bool portal_offers_global_shortcuts();
+
+}  // namespace dorvatak::gtk

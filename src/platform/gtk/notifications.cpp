@@ -1,0 +1,197 @@
+#include "platform/gtk/notifications.hpp"
+
+#include <algorithm>
+
+namespace dorvatak::gtk {
+
+namespace {
+
+// The action that notification servers run on a click on the notification itself.
+constexpr const char* default_action = "default";
+
+// An origin as WebKit writes it, so that two spellings of one origin compare equal.
+std::string canonical_origin(const char* uri) {
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    if (!origin) return {};
+    GCharPtr text(webkit_security_origin_to_string(origin));
+    webkit_security_origin_unref(origin);
+    return text ? text.get() : "";
+}
+
+}  // namespace
+
+struct DesktopNotifications::Shown {
+    DesktopNotifications* owner;
+    std::int64_t id;
+    platform::NotificationContent content;
+    std::string tag;  // a page notification's tag: a new one with the same tag replaces it
+    GObjectPtr<NotifyNotification> notification;
+    GObjectPtr<WebKitNotification> web;
+    std::optional<SignalConnection> closed;
+    std::optional<SignalConnection> web_closed;
+};
+
+Result<std::unique_ptr<DesktopNotifications>> DesktopNotifications::start(std::string app_name) {
+    // libnotify only remembers the name here; the server is reached when a notification is
+    // shown, so a desktop without one fails the notification, not the start.
+    if (!notify_init(app_name.c_str())) {
+        return Result<std::unique_ptr<DesktopNotifications>>::failure("the notification service could not be set up");
+    }
+    return std::unique_ptr<DesktopNotifications>(new DesktopNotifications(std::move(app_name)));
+}
+
+DesktopNotifications::DesktopNotifications(std::string app_name) : app_name_(std::move(app_name)) {}
+
+DesktopNotifications::~DesktopNotifications() {
+    signals_.clear();
+    shown_.clear();
+    retired_.clear();
+    notify_uninit();
+}
+
+DesktopNotifications::Shown* DesktopNotifications::display(const platform::NotificationContent& content,
+                                                           std::int64_t id, WebKitNotification* web) {
+    const char* icon = content.icon.empty() ? nullptr : content.icon.c_str();
+    auto& slot = shown_[id];
+    if (slot) {
+        notify_notification_update(slot->notification.get(), content.title.c_str(), content.body.c_str(), icon);
+        slot->web_closed.reset();
+    } else {
+        slot = std::make_unique<Shown>();
+        slot->owner = this;
+        slot->id = id;
+        slot->notification = GObjectPtr<NotifyNotification>::adopt(
+            notify_notification_new(content.title.c_str(), content.body.c_str(), icon));
+        notify_notification_set_app_name(slot->notification.get(), app_name_.c_str());
+        notify_notification_add_action(slot->notification.get(), default_action, "Aç",
+                                       &DesktopNotifications::on_default_action, slot.get(), nullptr);
+        slot->closed.emplace(slot->notification.get(), "closed", &DesktopNotifications::on_closed, slot.get());
+    }
+    slot->content = content;
+    slot->web = GObjectPtr<WebKitNotification>::retain(web);
+    slot->tag = web && webkit_notification_get_tag(web) ? webkit_notification_get_tag(web) : "";
+    if (web) {
+        slot->web_closed.emplace(web, "closed", &DesktopNotifications::on_web_notification_closed, slot.get());
+    }
+
+    GError* raw = nullptr;
+    const bool shown = notify_notification_show(slot->notification.get(), &raw);
+    GErrorPtr error(raw);
+    if (!shown) {
+        forget(id);
+        return nullptr;
+    }
+    return slot.get();
+}
+
+std::optional<std::int64_t> DesktopNotifications::show(const platform::NotificationContent& content,
+                                                       std::optional<std::int64_t> id) {
+    retired_.clear();
+    const std::int64_t chosen = id.value_or(next_id_);
+    if (chosen >= next_id_) next_id_ = chosen + 1;
+    if (!display(content, chosen, nullptr)) return std::nullopt;
+    return chosen;
+}
+
+void DesktopNotifications::close(std::int64_t id) {
+    const auto it = shown_.find(id);
+    if (it == shown_.end()) return;
+    notify_notification_close(it->second->notification.get(), nullptr);
+    forget(id);
+}
+
+std::vector<platform::ShownNotification> DesktopNotifications::active() const {
+    std::vector<platform::ShownNotification> list;
+    for (const auto& [id, shown] : shown_) list.push_back({id, shown->content});
+    return list;
+}
+
+void DesktopNotifications::forget(std::int64_t id) {
+    const auto it = shown_.find(id);
+    if (it == shown_.end()) return;
+    // Called from the notification's own signal handlers too: the object is kept until the
+    // next notification, when no handler of it can still be running.
+    it->second->closed.reset();
+    it->second->web_closed.reset();
+    retired_.push_back(std::move(it->second));
+    shown_.erase(it);
+}
+
+void DesktopNotifications::on_default_action(NotifyNotification*, char*, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    DesktopNotifications* owner = shown->owner;
+    if (shown->web) webkit_notification_clicked(shown->web.get());
+    if (owner->on_clicked) owner->on_clicked();
+}
+
+void DesktopNotifications::on_closed(NotifyNotification*, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    GObjectPtr<WebKitNotification> web = std::move(shown->web);
+    shown->owner->forget(shown->id);
+    // The page hears that its notification went away (its close event).
+    if (web) webkit_notification_close(web.get());
+}
+
+gboolean DesktopNotifications::on_web_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+    auto* self = static_cast<DesktopNotifications*>(data);
+    self->retired_.clear();
+    const char* tag = webkit_notification_get_tag(notification);
+    std::int64_t id = self->next_id_;
+    if (tag && *tag) {
+        const auto same = std::find_if(self->shown_.begin(), self->shown_.end(),
+                                       [&](const auto& entry) { return entry.second->tag == tag; });
+        if (same != self->shown_.end()) id = same->first;
+    }
+    if (id == self->next_id_) ++self->next_id_;
+    const char* title = webkit_notification_get_title(notification);
+    const char* body = webkit_notification_get_body(notification);
+    self->display({title ? title : "", body ? body : "", ""}, id, notification);
+    return TRUE;
+}
+
+void DesktopNotifications::on_web_notification_closed(WebKitNotification*, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    shown->owner->close(shown->id);
+}
+
+void DesktopNotifications::serve_web_notifications(WebKitWebContext* context, WebKitWebView* view,
+                                                   std::vector<std::string> origins) {
+    origins_.clear();
+    for (const auto& origin : origins) origins_.push_back(canonical_origin(origin.c_str()));
+    signals_.emplace_back(context, "initialize-notification-permissions",
+                          &DesktopNotifications::on_initialize_permissions, this);
+    signals_.emplace_back(view, "show-notification", &DesktopNotifications::on_web_notification, this);
+    signals_.emplace_back(view, "permission-request", &DesktopNotifications::on_permission_request, this);
+}
+
+void DesktopNotifications::on_initialize_permissions(WebKitWebContext* context, gpointer data) {
+    auto* self = static_cast<DesktopNotifications*>(data);
+    GList* allowed = nullptr;
+    for (const auto& origin : self->origins_) {
+        if (WebKitSecurityOrigin* o = webkit_security_origin_new_for_uri(origin.c_str())) {
+            allowed = g_list_prepend(allowed, o);
+        }
+    }
+    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+    g_list_free_full(allowed, [](gpointer o) { webkit_security_origin_unref(static_cast<WebKitSecurityOrigin*>(o)); });
+}
+
+bool DesktopNotifications::origin_admitted(const char* uri) const {
+    if (!uri) return false;
+    const std::string origin = canonical_origin(uri);
+    return !origin.empty() && std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
+}
+
+gboolean DesktopNotifications::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                                     gpointer data) {
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
+    auto* self = static_cast<DesktopNotifications*>(data);
+    if (self->origin_admitted(webkit_web_view_get_uri(view))) {
+        webkit_permission_request_allow(request);
+    } else {
+        webkit_permission_request_deny(request);
+    }
+    return TRUE;
+}
+
+}  // namespace dorvatak::gtk

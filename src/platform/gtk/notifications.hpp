@@ -1,0 +1,66 @@
+#pragma once
+
+#include <libnotify/notify.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/notifications.hpp"
+
+namespace dorvatak::gtk {
+
+// Desktop notifications over org.freedesktop.Notifications, through libnotify. The page's
+// own Notification API (WebKit's) is shown through the same service: a click on either
+// kind calls `on_clicked`, and a click on a page's notification also reaches the page as
+// that notification's click event.
+class DesktopNotifications final : public platform::Notifications {
+public:
+    // Registers the application with libnotify under `app_name`.
+    static Result<std::unique_ptr<DesktopNotifications>> start(std::string app_name);
+    ~DesktopNotifications() override;
+    DesktopNotifications(const DesktopNotifications&) = delete;
+    DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+
+    std::optional<std::int64_t> show(const platform::NotificationContent& content,
+                                     std::optional<std::int64_t> id) override;
+    void close(std::int64_t id) override;
+    std::vector<platform::ShownNotification> active() const override;
+
+    // What a click on a notification does besides telling the page; set by the loop's owner.
+    std::function<void()> on_clicked;
+
+    // Grants the Notification API to pages of these origins (WebKit keeps no permission
+    // across runs, so it is given again on every start) and refuses it to every other page,
+    // and routes the notifications of `view`'s pages here.
+    void serve_web_notifications(WebKitWebContext* context, WebKitWebView* view, std::vector<std::string> origins);
+
+private:
+    struct Shown;
+    explicit DesktopNotifications(std::string app_name);
+
+    Shown* display(const platform::NotificationContent& content, std::int64_t id, WebKitNotification* web);
+    void forget(std::int64_t id);
+    bool origin_admitted(const char* uri) const;
+
+    static void on_default_action(NotifyNotification*, char* action, gpointer shown);
+    static void on_closed(NotifyNotification*, gpointer shown);
+    static gboolean on_web_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
+    static void on_web_notification_closed(WebKitNotification* notification, gpointer shown);
+    static void on_initialize_permissions(WebKitWebContext* context, gpointer self);
+    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+
+    std::string app_name_;
+    std::map<std::int64_t, std::unique_ptr<Shown>> shown_;
+    std::vector<std::unique_ptr<Shown>> retired_;  // closed, kept until no handler of theirs runs
+    std::int64_t next_id_ = 1;
+    std::vector<std::string> origins_;
+    std::vector<SignalConnection> signals_;
+};
+
+}  // namespace dorvatak::gtk
