@@ -10,6 +10,7 @@
 #include "core/icon.hpp"
 #include "core/reply.hpp"
 #include "core/result.hpp"
+#include "platform/notifications.hpp"
 #include "platform/images.hpp"
 #include "platform/menus.hpp"
 #include "platform/tray.hpp"
@@ -42,6 +43,9 @@ public:
 
     // Runs `task` on the event loop's thread. Safe to call from any thread.
     virtual void post(std::function<void()> task) = 0;
+
+    // The desktop's notification service, or nullptr when this desktop has none.
+    virtual Notifications* notifications() { return nullptr; }
 
     // Facilities of the page's platform operations. Each has a neutral answer here, so that
     // a desktop (or a test's stand-in) without one still builds; an operation that finds
