@@ -71,6 +71,7 @@ class AppServer:
         self.results = {}
         self.result_ready = threading.Condition()
         self.loaded = []
+        self.posts = {}  # path -> [(arrival time, body)]
         self.requests = []
         self.next_id = 0
         self.httpd = None
@@ -124,6 +125,7 @@ class AppServer:
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
                 body = self.rfile.read(length)
+                server.posts.setdefault(self.path, []).append((time.monotonic(), body))
                 if self.path == "/result":
                     data = json.loads(body)
                     with server.result_ready:
