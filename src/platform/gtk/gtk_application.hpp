@@ -13,6 +13,8 @@
 
 namespace dorvatak::gtk {
 
+class DesktopNotifications;
+
 // The application handle on GTK: the window and tray registries and the event loop.
 class GtkApplication final : public platform::Application {
 public:
@@ -22,6 +24,9 @@ public:
         main_window_ = window;
         main_bridge_ = bridge;
     }
+    // Where menu activations go: every menu of the application reports to the core.
+    void set_events(platform::ShellEvents* events) { events_ = events; }
+    void set_notifications(DesktopNotifications* notifications) { notifications_ = notifications; }
     MainWindow* main_window() const { return main_window_; }
     int exit_status() const { return exit_status_; }
     bool exit_requested() const { return exit_requested_; }
@@ -34,6 +39,11 @@ public:
     bool emit(std::string_view target, std::string_view event, const Json& payload) override;
     void request_exit(int status) override;
     void post(std::function<void()> task) override;
+    platform::Notifications* notifications() override;
+
+    // The core hears of the activation of a menu item, from the loop's next turn on; an
+    // activation still under way when the application goes is dropped.
+    void menu_item_activated(std::string_view item_id);
 
 private:
     const AppContext& context_;
@@ -41,6 +51,10 @@ private:
     MainWindow* main_window_ = nullptr;
     BridgeTransport* main_bridge_ = nullptr;
     std::map<std::string, std::unique_ptr<platform::Tray>, std::less<>> trays_;
+    unsigned tray_serial_ = 0;
+    platform::ShellEvents* events_ = nullptr;
+    DesktopNotifications* notifications_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int exit_status_ = 0;
     bool exit_requested_ = false;
 };
