@@ -1,25 +1,10 @@
 #include "platform/gtk/gtk_application.hpp"
 
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/notifications.hpp"
+#include "platform/gtk/tray/gtk_tray.hpp"
 
 namespace dorvatak::gtk {
-
-namespace {
-
-// Until the panel integration lands, a tray icon remembers its texts and shows nothing.
-class DetachedTray final : public platform::Tray {
-public:
-    explicit DetachedTray(platform::TrayDescription description) : description_(std::move(description)) {}
-    std::string_view id() const override { return description_.id; }
-    void set_title(std::string_view title) override { title_ = title; }
-    void set_tooltip(std::string_view tooltip) override { description_.tooltip = tooltip; }
-
-private:
-    platform::TrayDescription description_;
-    std::string title_;
-};
-
-}  // namespace
 
 platform::Window* GtkApplication::window(std::string_view label) {
     if (main_window_ && main_window_->label() == label) return main_window_;
@@ -28,9 +13,21 @@ platform::Window* GtkApplication::window(std::string_view label) {
 
 Result<Unit> GtkApplication::create_tray(platform::TrayDescription description) {
     const std::string id = description.id;
-    trays_[id] = std::make_unique<DetachedTray>(std::move(description));
+    if (trays_.contains(id)) return Result<Unit>::failure("a tray icon with the id " + id + " exists already");
+    auto tray = GtkTray::create(std::move(description), ++tray_serial_,
+                                [this, alive = std::weak_ptr<bool>(alive_)](std::string_view item_id) {
+                                    if (alive.lock()) menu_item_activated(item_id);
+                                });
+    if (!tray) return Result<Unit>::failure(tray.error());
+    trays_[id] = std::move(tray).value();
     return Unit{};
 }
+
+void GtkApplication::menu_item_activated(std::string_view item_id) {
+    if (events_) events_->menu_item_activated(*this, item_id);
+}
+
+platform::Notifications* GtkApplication::notifications() { return notifications_; }
 
 platform::Tray* GtkApplication::tray(std::string_view id) {
     const auto it = trays_.find(id);
