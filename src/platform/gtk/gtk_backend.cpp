@@ -7,7 +7,11 @@
 
 #include "platform/backend.hpp"
 #include "platform/gtk/bridge_transport.hpp"
+#include "core/window/lifecycle.hpp"
+#include "core/window/main_window.hpp"
 #include "platform/gtk/files.hpp"
+#include "platform/gtk/global_shortcut.hpp"
+#include "platform/gtk/notifications.hpp"
 #include "platform/gtk/gtk_application.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/rendezvous_socket.hpp"
@@ -63,8 +67,19 @@ public:
         return Unit{};
     }
 
-    Result<Unit> register_shortcut(const shortcut::Shortcut&) override { return Unit{}; }
-    Result<Unit> start_notifications(std::string_view) override { return Unit{}; }
+    Result<Unit> register_shortcut(const shortcut::Shortcut& shortcut) override {
+        auto registered = register_global_shortcut(shortcut);
+        if (!registered) return Result<Unit>::failure(registered.error());
+        shortcuts_.push_back(std::move(registered).value());
+        return Unit{};
+    }
+
+    Result<Unit> start_notifications(std::string_view app_name) override {
+        auto started = DesktopNotifications::start(std::string(app_name));
+        if (!started) return Result<Unit>::failure(started.error());
+        notifications_ = std::move(started).value();
+        return Unit{};
+    }
 
     int run(const AppContext& context, platform::ShellEvents& events) override {
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -78,6 +93,19 @@ public:
             BridgeTransport bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app,
                                    events);
             app.set_main_window(&window, &bridge);
+            app.set_events(&events);
+            for (const auto& shortcut : shortcuts_) {
+                shortcut->set_handler([&](platform::KeyState state) { events.shortcut(app, state); });
+            }
+            if (notifications_) {
+                app.set_notifications(notifications_.get());
+                notifications_->on_clicked = [&app] { window::show_and_focus(app, window::main_label); };
+                // Before the first load: WebKit asks for the granted origins when it starts
+                // the page's web process.
+                notifications_->serve_web_notifications(
+                    engine.context(), window.web_view(),
+                    {context.config.app_origin, std::string(config::local_origin)});
+            }
             engine.on_page_committed = [&](WebKitWebView* view) {
                 const char* uri = webkit_web_view_get_uri(view);
                 bridge.document_committed(uri ? uri : "");
@@ -110,6 +138,8 @@ public:
             g_source_remove(term);
             g_source_remove(interrupt);
             g_source_remove(hangup);
+            for (const auto& shortcut : shortcuts_) shortcut->set_handler({});
+            if (notifications_) notifications_->on_clicked = {};
         }
         g_main_loop_unref(loop);
         return status;
@@ -117,6 +147,8 @@ public:
 
 private:
     RendezvousSocket rendezvous_;
+    std::vector<std::unique_ptr<GlobalShortcut>> shortcuts_;
+    std::unique_ptr<DesktopNotifications> notifications_;
 };
 
 }  // namespace
