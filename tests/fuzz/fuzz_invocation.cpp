@@ -1,0 +1,171 @@
+// Page calls, from the gate to the handler: any operation name, any payload, from any page,
+// against the shell's real admission table, its page commands and its platform operations,
+// on a desktop that answers queries with arbitrary geometry. Every call must get exactly one
+// reply, and a call the policy refuses must get the refusal and nothing else.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/bridge/invocation_router.hpp"
+#include "core/operations/operation_table.hpp"
+#include "core/policy/admission.hpp"
+#include "core/policy/catalogue.hpp"
+#include "core/policy/gate.hpp"
+#include "fake_platform.hpp"
+#include "fuzz_check.hpp"
+
+using namespace dorvatak;
+
+namespace {
+
+constexpr const char* app_origin = "https://127.0.0.1:47443";
+
+struct Fixture {
+    bridge::InvocationRouter router;
+    std::vector<std::string> names;
+
+    static bridge::InvocationRouter make_router() {
+        auto table = policy::build_admission_table(app_origin);
+        if (!table) fuzz::fail("the admission table does not build", table.error());
+        return bridge::InvocationRouter(std::move(table).value(), operations::platform_operations());
+    }
+
+    Fixture() : router(make_router()) {
+        std::set<std::string> known;
+        for (const auto& catalogue : policy::catalogues()) {
+            for (const auto operation : catalogue.operations) known.emplace(operation);
+        }
+        for (const auto& [name, grants] : router.gate().table().allowed()) known.insert(name);
+        names.assign(known.begin(), known.end());
+    }
+};
+
+std::string page_address(FuzzedDataProvider& input) {
+    static const char* const addresses[] = {
+        "https://127.0.0.1:47443/",     "https://127.0.0.1:47443/a/b?c=d#e", "dorvatak://localhost/",
+        "https://127.0.0.1:47444/",     "http://127.0.0.1:47443/",          "https://127.0.0.1.evil/",
+        "blob:https://127.0.0.1:47443/0", "data:text/html,x",               "",
+    };
+    const auto pick = input.ConsumeIntegralInRange<std::size_t>(0, std::size(addresses));
+    if (pick == std::size(addresses)) return input.ConsumeRandomLengthString(96);
+    return addresses[pick];
+}
+
+Json json_value(FuzzedDataProvider& input, int depth) {
+    switch (input.ConsumeIntegralInRange<int>(0, depth > 3 ? 5 : 7)) {
+        case 0: return nullptr;
+        case 1: return input.ConsumeBool();
+        case 2: return input.ConsumeIntegral<std::int64_t>();
+        case 3: return input.ConsumeIntegral<std::uint64_t>();
+        case 4: return input.ConsumeFloatingPoint<double>();
+        case 5: return input.ConsumeRandomLengthString(32);
+        case 6: {
+            Json array = Json::array();
+            for (int n = input.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) array.push_back(json_value(input, depth + 1));
+            return array;
+        }
+        default: {
+            Json object = Json::object();
+            for (int n = input.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) {
+                object[input.ConsumeRandomLengthString(12)] = json_value(input, depth + 1);
+            }
+            return object;
+        }
+    }
+}
+
+// An argument object with the keys operations actually read, so that decoding gets past the
+// missing-key branch; the values are of any type.
+Json argument_object(FuzzedDataProvider& input) {
+    static const char* const keys[] = {"label", "name", "text", "width", "height", "event", "handler",
+                                       "eventId", "target", "payload", "title", "id", "path", "value"};
+    Json object = Json::object();
+    for (int n = input.ConsumeIntegralInRange<int>(0, 6); n > 0; --n) {
+        object[keys[input.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)]] = json_value(input, 1);
+    }
+    return object;
+}
+
+Payload payload(FuzzedDataProvider& input) {
+    switch (input.ConsumeIntegralInRange<int>(0, 2)) {
+        case 0: {
+            const auto bytes = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 64));
+            return Bytes(bytes.begin(), bytes.end());
+        }
+        case 1: {
+            // What the transport does with the page's JSON text.
+            const std::string text = input.ConsumeRandomLengthString(256);
+            Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+            return parsed.is_discarded() ? Json() : parsed;
+        }
+        default:
+            return argument_object(input);
+    }
+}
+
+void set_desktop(FuzzedDataProvider& input, fakes::FakeApplication& app, fakes::FakeWindow& window) {
+    // Monitors as a window system reports them: 16-bit coordinates and a whole scale factor.
+    // What it says about the window itself may be anything.
+    const auto rect = [&] {
+        return PhysicalRect{input.ConsumeIntegralInRange<std::int32_t>(-32768, 32767),
+                            input.ConsumeIntegralInRange<std::int32_t>(-32768, 32767),
+                            input.ConsumeIntegralInRange<std::uint32_t>(0, 65535),
+                            input.ConsumeIntegralInRange<std::uint32_t>(0, 65535)};
+    };
+    for (int n = input.ConsumeIntegralInRange<int>(0, 2); n > 0; --n) {
+        app.monitor_list.push_back(Monitor{"m", rect(), rect(), double(input.ConsumeIntegralInRange<int>(1, 3))});
+    }
+    if (input.ConsumeBool()) window.position.reset();
+    else window.position = PhysicalPosition{input.ConsumeIntegral<std::int32_t>(), input.ConsumeIntegral<std::int32_t>()};
+    if (input.ConsumeBool()) window.size.reset();
+    else window.size = PhysicalSize{input.ConsumeIntegral<std::uint32_t>(), input.ConsumeIntegral<std::uint32_t>()};
+    if (!app.monitor_list.empty() && input.ConsumeBool()) window.monitor = app.monitor_list.front();
+    window.visible = input.ConsumeBool();
+    window.maximized = input.ConsumeBool();
+    window.minimized = input.ConsumeBool();
+    window.fullscreen = input.ConsumeBool();
+    window.decorated = input.ConsumeBool();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Fixture fixture;
+    FuzzedDataProvider input(data, size);
+
+    const std::string command =
+        input.ConsumeBool() ? input.ConsumeRandomLengthString(48)
+                            : fixture.names[input.ConsumeIntegralInRange<std::size_t>(0, fixture.names.size() - 1)];
+    platform::PageSender sender{page_address(input), "main", "main"};
+    if (input.ConsumeIntegralInRange<int>(0, 7) == 0) sender.window_label = input.ConsumeRandomLengthString(8);
+    sender.webview_label = sender.window_label;
+
+    fakes::FakeApplication app;
+    auto& window = app.add_window("main");
+    set_desktop(input, app, window);
+
+    fakes::ReplyLog log;
+    const bool admitted = fixture.router.gate().admit(command, sender.window_label, sender.webview_label,
+                                                      sender.page_url).ok();
+    for (int calls = input.ConsumeIntegralInRange<int>(1, 3); calls > 0; --calls) {
+        const std::size_t before = log.replies.size();
+        fixture.router.route(app, Invocation{command, payload(input), log.responder()}, sender);
+        fuzz::expect(log.replies.size() == before + 1, "not exactly one reply", command);
+
+        const Reply& reply = log.replies.back();
+        (void)reply.value.dump();
+        if (reply.kind == Reply::Kind::rejected) {
+            const auto* text = std::get_if<Json>(&reply.value.value);
+            fuzz::expect(text && text->is_string(), "a rejection that is not a JSON string", command);
+        }
+        if (!admitted) {
+            fuzz::expect(reply.kind == Reply::Kind::rejected &&
+                             std::get<Json>(reply.value.value) == Json(policy::refusal_text(command)),
+                         "a refused call got something but the refusal", command);
+        }
+    }
+    return 0;
+}
