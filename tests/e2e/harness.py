@@ -315,6 +315,34 @@ class Session:
         out = run("convert", str(png), "-format", f"%[hex:p{{{x},{y}}}]", "info:").stdout.strip()
         return out[:6].upper()
 
+    # Desktop services on the session bus ---------------------------------------------------
+    def start_helper(self, script, *args, bus_name=None):
+        """Starts a program of helpers/ in the session; with `bus_name`, waits until it owns that name."""
+        process = subprocess.Popen([sys.executable, "-u", str(HERE / "helpers" / script), *args], env=self.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.processes.append(process)
+        if bus_name:
+            wait_until(lambda: self.bus_name_owned(bus_name) or process.poll() is not None, 15,
+                       what=f"{bus_name} on the session bus")
+            check(process.poll() is None, f"{script} ended: {process.stderr.read()!r}")
+        return process
+
+    def bus_name_owned(self, name):
+        out = self.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                     "org.freedesktop.DBus.NameHasOwner", f"string:{name}", check_status=False).stdout
+        return "boolean true" in out
+
+    def start_tray_watcher(self):
+        """A StatusNotifierWatcher, as a panel that shows status notifier items runs one."""
+        return self.start_helper("status_notifier_watcher.py", bus_name="org.kde.StatusNotifierWatcher")
+
+    def start_notification_server(self):
+        """A notification server that records every notification; returns (process, log path)."""
+        log = self.root / "notifications.jsonl"
+        log.touch()
+        return self.start_helper("notification_server.py", str(log),
+                                 bus_name="org.freedesktop.Notifications"), log
+
 
 def terminate(shell, timeout=15.0):
     shell.send_signal(signal.SIGTERM)
