@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/invocation.hpp"
+#include "core/operations/operation_context.hpp"
 #include "platform/application.hpp"
 
 namespace dorvatak::operations {
@@ -29,9 +30,18 @@ private:
     std::map<std::string, OperationHandler, std::less<>> handlers_;
 };
 
-// Every platform operation this shell implements.
-OperationTable platform_operations();
+// Every platform operation this shell implements. The handlers refer to `context`, which
+// must outlive the table.
+OperationTable platform_operations(OperationContext& context);
 
 void add_event_operations(OperationTable& table);
+void add_app_operations(OperationTable& table, OperationContext& context);
+void add_image_operations(OperationTable& table, OperationContext& context);
+void add_menu_operations(OperationTable& table, OperationContext& context);
+void add_path_operations(OperationTable& table, OperationContext& context);
+void add_resources_operations(OperationTable& table, OperationContext& context);
+void add_webview_operations(OperationTable& table, OperationContext& context);
+void add_window_operations(OperationTable& table, OperationContext& context);
+void add_window_state_operations(OperationTable& table, OperationContext& context);
 
 }  // namespace dorvatak::operations
