@@ -78,10 +78,4 @@ void add_event_operations(OperationTable& table) {
     });
 }
 
-OperationTable platform_operations() {
-    OperationTable table;
-    add_event_operations(table);
-    return table;
-}
-
 }  // namespace dorvatak::operations

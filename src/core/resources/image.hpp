@@ -8,10 +8,11 @@
 
 namespace dorvatak::resources {
 
-// Larger images are refused: no window, menu or tray icon shows one, and the page would pay
-// for it in a JSON reply of gigabytes. 16384 pixels a side, 2^26 pixels (256 MiB) in all.
+// Larger images are refused: no window, menu or tray icon shows one, and reading one back
+// would cost the page a reply of hundreds of megabytes. 16384 pixels a side, 2^24 pixels
+// (4096 x 4096, 64 MiB of RGBA) in all.
 inline constexpr std::uint32_t max_image_side = 16384;
-inline constexpr std::uint64_t max_image_pixels = std::uint64_t{1} << 26;
+inline constexpr std::uint64_t max_image_pixels = std::uint64_t{1} << 24;
 
 // A decoded image: straight-alpha RGBA, rows top to bottom, no padding. Images never change
 // once made; everything that shows one shares it.

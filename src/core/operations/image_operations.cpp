@@ -1,0 +1,89 @@
+#include "core/dispatch/arguments.hpp"
+#include "core/music/base64.hpp"
+#include "core/operations/operation_replies.hpp"
+#include "core/operations/operation_table.hpp"
+#include "core/resources/byte_arguments.hpp"
+#include "core/resources/resource_arguments.hpp"
+
+namespace dorvatak::operations {
+
+namespace {
+
+using resources::RgbaImage;
+
+Json created(resources::Handle handle, const RgbaImage& image) {
+    return Json{{"handle", handle}, {"width", image.width}, {"height", image.height}};
+}
+
+void add_image(Invocation& invocation, OperationContext& context, RgbaImage image) {
+    auto shared = std::make_shared<const RgbaImage>(std::move(image));
+    const auto handle = context.resources.add(resources::ResourceKind::image, shared);
+    resolve(invocation, created(handle, *shared));
+}
+
+platform::ImageCodec* codec_or_reject(Invocation& invocation, platform::Application& app) {
+    auto* codec = app.image_codec();
+    if (!codec) reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    return codec;
+}
+
+}  // namespace
+
+void add_image_operations(OperationTable& table, OperationContext& context) {
+    table.add("image.new", [&context](Invocation& invocation, platform::Application&) {
+        const auto& command = invocation.command;
+        auto rgba = take(invocation, resources::byte_array_argument(invocation.payload, command, "rgba"));
+        if (!rgba) return;
+        const auto width = take(invocation, dispatch::integer_argument(invocation.payload, command, "width"));
+        if (!width) return;
+        const auto height = take(invocation, dispatch::integer_argument(invocation.payload, command, "height"));
+        if (!height) return;
+        if (auto size = resources::check_image_size(*width, *height); !size) {
+            const bool width_fits = resources::check_image_size(*width, 1).ok();
+            return reject(invocation, dispatch::invalid_args_text(command, width_fits ? "height" : "width", size.error()));
+        }
+        auto image = resources::make_rgba_image(std::move(*rgba), *width, *height);
+        if (!image) return reject(invocation, dispatch::invalid_args_text(command, "rgba", image.error()));
+        add_image(invocation, context, std::move(image).value());
+    });
+
+    table.add("image.from_bytes", [&context](Invocation& invocation, platform::Application& app) {
+        auto bytes = take(invocation, resources::byte_array_argument(invocation.payload, invocation.command, "bytes"));
+        if (!bytes) return;
+        auto* codec = codec_or_reject(invocation, app);
+        if (!codec) return;
+        auto image = codec->decode(*bytes);
+        if (!image) return reject(invocation, dispatch::invalid_args_text(invocation.command, "bytes", image.error()));
+        add_image(invocation, context, std::move(image).value());
+    });
+
+    table.add("image.from_path", [&context](Invocation& invocation, platform::Application& app) {
+        const auto path = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "path"));
+        if (!path) return;
+        auto* codec = codec_or_reject(invocation, app);
+        if (!codec) return;
+        auto image = codec->load(*path);
+        if (!image) return reject(invocation, dispatch::invalid_args_text(invocation.command, "path", image.error()));
+        add_image(invocation, context, std::move(image).value());
+    });
+
+    // The pixels come back as base64 text: a JSON array would cost the page several times
+    // the bytes. The page-side helper turns it into a Uint8Array.
+    table.add("image.rgba", [&context](Invocation& invocation, platform::Application&) {
+        const auto image = take(invocation, resources::resource_argument<const RgbaImage>(
+                                                invocation.payload, invocation.command, "handle", context.resources,
+                                                resources::ResourceKind::image));
+        if (!image) return;
+        std::move(invocation.responder).resolve(ReplyValue::text(music::base64_encode((*image)->rgba)));
+    });
+
+    table.add("image.size", [&context](Invocation& invocation, platform::Application&) {
+        const auto image = take(invocation, resources::resource_argument<const RgbaImage>(
+                                                invocation.payload, invocation.command, "handle", context.resources,
+                                                resources::ResourceKind::image));
+        if (!image) return;
+        resolve(invocation, size_json({(*image)->width, (*image)->height}));
+    });
+}
+
+}  // namespace dorvatak::operations

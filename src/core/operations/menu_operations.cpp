@@ -1,0 +1,474 @@
+#include <vector>
+
+#include "core/dispatch/arguments.hpp"
+#include "core/operations/menu_activation.hpp"
+#include "core/operations/operation_replies.hpp"
+#include "core/operations/operation_table.hpp"
+#include "core/resources/resource_arguments.hpp"
+#include "core/shortcut/shortcut.hpp"
+#include "core/window/main_window.hpp"
+
+namespace dorvatak::operations {
+
+namespace {
+
+using platform::Application;
+using resources::Handle;
+using resources::Menu;
+using resources::MenuItem;
+using resources::MenuItemKind;
+using resources::MenuNode;
+using resources::PredefinedItem;
+using resources::ResourceKind;
+using ItemPtr = std::shared_ptr<MenuItem>;
+using NodePtr = std::shared_ptr<MenuNode>;
+
+// Every handle this file hands out goes through here, so that the page always gets the same
+// three facts about a menu or an item.
+Json describe(OperationContext& context, const NodePtr& node) {
+    auto item = std::dynamic_pointer_cast<MenuItem>(node);
+    const Handle handle = item ? context.resources.add(ResourceKind::menu_item, item)
+                               : context.resources.add(ResourceKind::menu, std::static_pointer_cast<Menu>(node));
+    return Json{{"handle", handle},
+                {"id", node->id()},
+                {"kind", item ? std::string(resources::menu_item_kind_name(item->kind())) : std::string("menu")}};
+}
+
+Result<ItemPtr> item_argument(OperationContext& context, const Invocation& invocation,
+                              std::string_view key = "handle") {
+    return resources::resource_argument<MenuItem>(invocation.payload, invocation.command, key, context.resources,
+                                                  ResourceKind::menu_item);
+}
+
+// A menu or a submenu: whatever holds items.
+Result<NodePtr> container_argument(OperationContext& context, const Invocation& invocation) {
+    constexpr std::string_view key = "handle";
+    const auto& command = invocation.command;
+    auto handle = resources::handle_argument(invocation.payload, command, key);
+    if (!handle) return Result<NodePtr>::failure(handle.error());
+    auto kind = context.resources.kind(handle.value());
+    if (kind && kind.value() == ResourceKind::menu) {
+        auto menu = context.resources.get<Menu>(handle.value(), ResourceKind::menu);
+        if (menu) return NodePtr(menu.value());
+    }
+    if (kind && kind.value() == ResourceKind::menu_item) {
+        auto item = context.resources.get<MenuItem>(handle.value(), ResourceKind::menu_item);
+        if (item && item.value()->holds_items()) return NodePtr(item.value());
+    }
+    if (!kind) return Result<NodePtr>::failure(dispatch::invalid_args_text(command, key, kind.error()));
+    const std::string found = kind.value() == ResourceKind::menu_item ? "a menu item that holds no items"
+                                                                       : std::string(resources::kind_name(kind.value()));
+    return Result<NodePtr>::failure(dispatch::invalid_args_text(
+        command, key,
+        "the resource with the handle " + std::to_string(handle.value()) + " is " + found + ", not a menu or submenu"));
+}
+
+// "items": one item handle or an array of them.
+Result<std::vector<ItemPtr>> items_argument(OperationContext& context, const Invocation& invocation) {
+    constexpr std::string_view key = "items";
+    const auto& command = invocation.command;
+    auto member = dispatch::json_argument(invocation.payload, command, key);
+    if (!member) return Result<std::vector<ItemPtr>>::failure(member.error());
+    const Json& value = *member.value();
+    if (!value.is_array() && !value.is_number_integer()) {
+        return Result<std::vector<ItemPtr>>::failure(dispatch::invalid_args_text(
+            command, key, dispatch::type_mismatch_reason(value, "a menu item handle or an array of them")));
+    }
+    const Json list = value.is_array() ? value : Json::array({value});
+    std::vector<ItemPtr> items;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& element = list[i];
+        if (!element.is_number_integer()) {
+            return Result<std::vector<ItemPtr>>::failure(dispatch::invalid_args_text(
+                command, key,
+                "invalid type: " + dispatch::describe_value(element) + " at index " + std::to_string(i) +
+                    ", expected a menu item handle"));
+        }
+        Json single = Json::object();
+        single[std::string(key)] = element;
+        auto item = resources::resource_argument<MenuItem>(Payload(std::move(single)), command, key,
+                                                           context.resources, ResourceKind::menu_item);
+        if (!item) return Result<std::vector<ItemPtr>>::failure(item.error());
+        items.push_back(std::move(item).value());
+    }
+    return items;
+}
+
+// Puts `items` into `node` from `position` on, in order; stops at the first that does not fit.
+Result<Unit> insert_items(const Invocation& invocation, MenuNode& node, const std::vector<ItemPtr>& items,
+                          std::size_t position) {
+    for (const auto& item : items) {
+        if (auto inserted = node.insert(item, position); !inserted) {
+            return Result<Unit>::failure(dispatch::invalid_args_text(invocation.command, "items", inserted.error()));
+        }
+        ++position;
+    }
+    return Unit{};
+}
+
+Result<std::optional<resources::Accelerator>> accelerator_argument(const Invocation& invocation) {
+    constexpr std::string_view key = "accelerator";
+    auto text = dispatch::optional_string_argument(invocation.payload, invocation.command, key);
+    if (!text) return Result<std::optional<resources::Accelerator>>::failure(text.error());
+    if (!text.value()) return std::optional<resources::Accelerator>();
+    auto parsed = shortcut::parse_shortcut(*text.value());
+    if (!parsed) {
+        return Result<std::optional<resources::Accelerator>>::failure(
+            dispatch::invalid_args_text(invocation.command, key, "invalid value: " + parsed.error()));
+    }
+    using shortcut::Modifier;
+    const auto& modifiers = parsed.value().modifiers;
+    return std::optional<resources::Accelerator>(resources::Accelerator{
+        *text.value(), modifiers.has(Modifier::control), modifiers.has(Modifier::alt), modifiers.has(Modifier::shift),
+        modifiers.has(Modifier::super), parsed.value().key});
+}
+
+std::string predefined_names() {
+    std::string names;
+    for (int i = 0; i <= static_cast<int>(PredefinedItem::about); ++i) {
+        if (!names.empty()) names += ", ";
+        names.append(resources::predefined_item_name(static_cast<PredefinedItem>(i)));
+    }
+    return names;
+}
+
+std::optional<MenuItemKind> item_kind_named(std::string_view name) {
+    for (const auto kind : {MenuItemKind::normal, MenuItemKind::check, MenuItemKind::icon, MenuItemKind::submenu,
+                            MenuItemKind::predefined}) {
+        if (resources::menu_item_kind_name(kind) == name) return kind;
+    }
+    return std::nullopt;
+}
+
+void create(OperationContext& context, Invocation& invocation, Application& app) {
+    const auto& command = invocation.command;
+    const auto& payload = invocation.payload;
+    const auto kind_text = take(invocation, dispatch::string_argument(payload, command, "kind"));
+    if (!kind_text) return;
+    const auto item_kind = item_kind_named(*kind_text);
+    if (*kind_text != "menu" && !item_kind) {
+        return reject(invocation, dispatch::invalid_args_text(
+                                      command, "kind",
+                                      "invalid value: " + dispatch::describe_value(Json(*kind_text)) +
+                                          ", expected one of menu, item, check, icon, submenu, predefined"));
+    }
+    const auto id = take(invocation, dispatch::optional_string_argument(payload, command, "id"));
+    if (!id) return;
+
+    std::vector<ItemPtr> children;
+    const bool holds_items = !item_kind || *item_kind == MenuItemKind::submenu;
+    if (holds_items) {
+        if (const auto* object = std::get_if<Json>(&payload); object && object->is_object() && object->contains("items")) {
+            auto items = take(invocation, items_argument(context, invocation));
+            if (!items) return;
+            children = std::move(*items);
+        }
+    }
+
+    NodePtr node;
+    if (!item_kind) {
+        node = std::make_shared<Menu>(id->value_or(""));
+    } else {
+        std::optional<PredefinedItem> predefined;
+        std::string text;
+        if (*item_kind == MenuItemKind::predefined) {
+            const auto name = take(invocation, dispatch::string_argument(payload, command, "predefined"));
+            if (!name) return;
+            predefined = resources::predefined_item_named(*name);
+            if (!predefined) {
+                return reject(invocation, dispatch::invalid_args_text(
+                                              command, "predefined",
+                                              "invalid value: " + dispatch::describe_value(Json(*name)) +
+                                                  ", expected one of " + predefined_names()));
+            }
+            const auto own = take(invocation, dispatch::optional_string_argument(payload, command, "text"));
+            if (!own) return;
+            text = own->value_or(resources::predefined_item_text(*predefined, context.config.package.product_name));
+        } else {
+            const auto own = take(invocation, dispatch::string_argument(payload, command, "text"));
+            if (!own) return;
+            text = *own;
+        }
+        const auto enabled = take(invocation, dispatch::optional_boolean_argument(payload, command, "enabled"));
+        if (!enabled) return;
+        auto item = std::make_shared<MenuItem>(*item_kind, id->value_or(""), std::move(text));
+        if (predefined) item->set_predefined(*predefined);
+        item->set_enabled(enabled->value_or(true));
+        if (*item_kind == MenuItemKind::check) {
+            const auto checked = take(invocation, dispatch::optional_boolean_argument(payload, command, "checked"));
+            if (!checked) return;
+            item->set_checked(checked->value_or(false));
+        }
+        if (*item_kind == MenuItemKind::icon) {
+            auto icon = take(invocation, resources::optional_image_argument(payload, command, "icon", context.resources,
+                                                                            app.image_codec()));
+            if (!icon) return;
+            item->set_icon(std::move(*icon));
+        }
+        if (*item_kind == MenuItemKind::normal || *item_kind == MenuItemKind::check ||
+            *item_kind == MenuItemKind::icon) {
+            auto accelerator = take(invocation, accelerator_argument(invocation));
+            if (!accelerator) return;
+            item->set_accelerator(std::move(*accelerator));
+        }
+        node = item;
+    }
+    if (auto inserted = insert_items(invocation, *node, children, 0); !inserted) {
+        return reject(invocation, inserted.error());
+    }
+    Json reply = describe(context, node);
+    // An item needs an identifier of its own for the menu handler and the page to tell it
+    // apart; one the page left out is made from the handle, which is never reused.
+    if (node->id().empty()) {
+        node->set_id("dt-" + std::string(item_kind ? "item-" : "menu-") + reply["handle"].dump());
+        reply["id"] = node->id();
+    }
+    resolve(invocation, std::move(reply));
+}
+
+// The menu every desktop application has, in the shell's language.
+std::shared_ptr<Menu> default_menu(const config::AppConfig& config) {
+    const auto predefined = [&config](PredefinedItem kind) {
+        auto item = std::make_shared<MenuItem>(MenuItemKind::predefined,
+                                               "dt-" + std::string(resources::predefined_item_name(kind)),
+                                               resources::predefined_item_text(kind, config.package.product_name));
+        item->set_predefined(kind);
+        return item;
+    };
+    const auto submenu = [](std::string id, std::string text, std::initializer_list<ItemPtr> items) {
+        auto node = std::make_shared<MenuItem>(MenuItemKind::submenu, std::move(id), std::move(text));
+        std::size_t index = 0;
+        for (const auto& item : items) (void)node->insert(item, index++);
+        return node;
+    };
+    auto menu = std::make_shared<Menu>("dt-default-menu");
+    const std::vector<ItemPtr> top{
+        submenu("dt-file", "Dosya", {predefined(PredefinedItem::close_window), predefined(PredefinedItem::quit)}),
+        submenu("dt-edit", "Düzen",
+                {predefined(PredefinedItem::undo), predefined(PredefinedItem::redo),
+                 predefined(PredefinedItem::separator), predefined(PredefinedItem::cut),
+                 predefined(PredefinedItem::copy), predefined(PredefinedItem::paste),
+                 predefined(PredefinedItem::select_all)}),
+        submenu("dt-window", "Pencere",
+                {predefined(PredefinedItem::minimize), predefined(PredefinedItem::maximize),
+                 predefined(PredefinedItem::separator), predefined(PredefinedItem::close_window)}),
+        submenu("dt-help", "Yardım", {predefined(PredefinedItem::about)}),
+    };
+    std::size_t index = 0;
+    for (const auto& item : top) (void)menu->insert(item, index++);
+    return menu;
+}
+
+// Looks up the item, checks that it is of `kind`, and rejects otherwise.
+std::optional<ItemPtr> item_of_kind(OperationContext& context, Invocation& invocation, MenuItemKind kind,
+                                    std::string_view what) {
+    auto item = take(invocation, item_argument(context, invocation));
+    if (!item) return std::nullopt;
+    if ((*item)->kind() != kind) {
+        reject(invocation, dispatch::invalid_args_text(invocation.command, "handle",
+                                                       "the menu item is not " + std::string(what)));
+        return std::nullopt;
+    }
+    return item;
+}
+
+template <typename Body>
+OperationHandler on_item(OperationContext& context, Body body) {
+    return [&context, body](Invocation& invocation, Application& app) {
+        auto item = take(invocation, item_argument(context, invocation));
+        if (!item) return;
+        body(invocation, app, **item);
+    };
+}
+
+template <typename Body>
+OperationHandler on_container(OperationContext& context, Body body) {
+    return [&context, body](Invocation& invocation, Application& app) {
+        auto node = take(invocation, container_argument(context, invocation));
+        if (!node) return;
+        body(invocation, app, *node);
+    };
+}
+
+platform::MenuPresenter* presenter_or_reject(Invocation& invocation, Application& app) {
+    auto* presenter = app.menu_presenter();
+    if (!presenter) reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    return presenter;
+}
+
+// Shows `node` as the bar of the window named by `label`.
+void set_window_menu(OperationContext& context, Invocation& invocation, Application& app, const NodePtr& node,
+                     std::string_view label) {
+    platform::Window* window = app.window(label);
+    if (!window) {
+        return reject(invocation, dispatch::invalid_args_text(invocation.command, "label",
+                                                              "there is no window labelled " + Json(label).dump()));
+    }
+    auto* presenter = presenter_or_reject(invocation, app);
+    if (!presenter) return;
+    presenter->set_window_menu(*window, node, menu_activation(context, app));
+    resolve(invocation, nullptr);
+}
+
+}  // namespace
+
+void add_menu_operations(OperationTable& table, OperationContext& context) {
+    table.add("menu.new", [&context](Invocation& invocation, Application& app) { create(context, invocation, app); });
+    table.add("menu.create_default", [&context](Invocation& invocation, Application&) {
+        resolve(invocation, describe(context, default_menu(context.config)));
+    });
+
+    table.add("menu.append", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
+        auto items = take(invocation, items_argument(context, invocation));
+        if (!items) return;
+        if (auto done = insert_items(invocation, *node, *items, node->items().size()); !done) {
+            return reject(invocation, done.error());
+        }
+        resolve(invocation, nullptr);
+    }));
+    table.add("menu.prepend", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
+        auto items = take(invocation, items_argument(context, invocation));
+        if (!items) return;
+        if (auto done = insert_items(invocation, *node, *items, 0); !done) return reject(invocation, done.error());
+        resolve(invocation, nullptr);
+    }));
+    table.add("menu.insert", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
+        auto items = take(invocation, items_argument(context, invocation));
+        if (!items) return;
+        const auto position =
+            take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "position"));
+        if (!position) return;
+        if (*position < 0 || static_cast<std::uint64_t>(*position) > node->items().size()) {
+            return reject(invocation, dispatch::invalid_args_text(
+                                          invocation.command, "position",
+                                          "the position " + std::to_string(*position) + " is outside a menu of " +
+                                              std::to_string(node->items().size()) + " items"));
+        }
+        if (auto done = insert_items(invocation, *node, *items, static_cast<std::size_t>(*position)); !done) {
+            return reject(invocation, done.error());
+        }
+        resolve(invocation, nullptr);
+    }));
+    table.add("menu.remove", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
+        auto item = take(invocation, item_argument(context, invocation, "item"));
+        if (!item) return;
+        if (!node->remove(**item)) {
+            return reject(invocation,
+                          dispatch::invalid_args_text(invocation.command, "item", "the item is not in this menu"));
+        }
+        resolve(invocation, nullptr);
+    }));
+    table.add("menu.remove_at", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
+        const auto position =
+            take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "position"));
+        if (!position) return;
+        if (*position < 0 || static_cast<std::uint64_t>(*position) >= node->items().size()) {
+            return resolve(invocation, nullptr);
+        }
+        auto removed = node->remove_at(static_cast<std::size_t>(*position));
+        resolve(invocation, describe(context, removed));
+    }));
+    table.add("menu.items", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
+        Json items = Json::array();
+        for (const auto& item : node->items()) items.push_back(describe(context, item));
+        resolve(invocation, std::move(items));
+    }));
+    table.add("menu.get", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
+        const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
+        if (!id) return;
+        auto found = node->find(*id);
+        resolve(invocation, found ? describe(context, found) : Json(nullptr));
+    }));
+
+    table.add("menu.popup", on_container(context, [&context](Invocation& invocation, Application& app, const NodePtr& node) {
+        const auto& command = invocation.command;
+        const auto label = take(invocation, dispatch::optional_string_argument(invocation.payload, command, "label"));
+        if (!label) return;
+        const auto x = take(invocation, dispatch::optional_number_argument(invocation.payload, command, "x"));
+        if (!x) return;
+        const auto y = take(invocation, dispatch::optional_number_argument(invocation.payload, command, "y"));
+        if (!y) return;
+        if (x->has_value() != y->has_value()) {
+            return reject(invocation, dispatch::invalid_args_text(command, x->has_value() ? "y" : "x",
+                                                                  dispatch::missing_key_reason(command, x->has_value() ? "y" : "x")));
+        }
+        const std::string window_label = label->value_or(std::string(window::main_label));
+        platform::Window* window = app.window(window_label);
+        if (!window) {
+            return reject(invocation, dispatch::invalid_args_text(command, "label",
+                                                                  "there is no window labelled " + Json(window_label).dump()));
+        }
+        auto* presenter = presenter_or_reject(invocation, app);
+        if (!presenter) return;
+        std::optional<platform::MenuPosition> position;
+        if (x->has_value()) position = platform::MenuPosition{**x, **y};
+        if (auto shown = presenter->popup(node, *window, position, menu_activation(context, app)); !shown) {
+            return reject(invocation, shown.error());
+        }
+        resolve(invocation, nullptr);
+    }));
+    // The application's menu on this desktop is the menu bar of its window.
+    table.add("menu.set_as_app_menu", on_container(context, [&context](Invocation& invocation, Application& app, const NodePtr& node) {
+        set_window_menu(context, invocation, app, node, window::main_label);
+    }));
+    table.add("menu.set_as_window_menu", on_container(context, [&context](Invocation& invocation, Application& app, const NodePtr& node) {
+        const auto label = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "label"));
+        if (!label) return;
+        set_window_menu(context, invocation, app, node, *label);
+    }));
+    // The "Window" and "Help" menus that macOS fills in itself: nothing does that here.
+    const auto macos_only = [](Invocation& invocation, Application&, const NodePtr&) { resolve(invocation, nullptr); };
+    table.add("menu.set_as_windows_menu", on_container(context, macos_only));
+    table.add("menu.set_as_help_menu", on_container(context, macos_only));
+
+    table.add("menu.text", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
+        resolve(invocation, item.text());
+    }));
+    table.add("menu.set_text", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
+        auto text = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "text"));
+        if (!text) return;
+        item.set_text(std::move(*text));
+        resolve(invocation, nullptr);
+    }));
+    table.add("menu.is_enabled", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
+        resolve(invocation, item.enabled());
+    }));
+    table.add("menu.set_enabled", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
+        const auto enabled =
+            take(invocation, dispatch::boolean_argument(invocation.payload, invocation.command, "enabled"));
+        if (!enabled) return;
+        item.set_enabled(*enabled);
+        resolve(invocation, nullptr);
+    }));
+    table.add("menu.set_accelerator", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
+        auto accelerator = take(invocation, accelerator_argument(invocation));
+        if (!accelerator) return;
+        item.set_accelerator(std::move(*accelerator));
+        resolve(invocation, nullptr);
+    }));
+    table.add("menu.is_checked", [&context](Invocation& invocation, Application&) {
+        auto item = item_of_kind(context, invocation, MenuItemKind::check, "a check item");
+        if (!item) return;
+        resolve(invocation, (*item)->checked());
+    });
+    table.add("menu.set_checked", [&context](Invocation& invocation, Application&) {
+        auto item = item_of_kind(context, invocation, MenuItemKind::check, "a check item");
+        if (!item) return;
+        const auto checked =
+            take(invocation, dispatch::boolean_argument(invocation.payload, invocation.command, "checked"));
+        if (!checked) return;
+        (*item)->set_checked(*checked);
+        resolve(invocation, nullptr);
+    });
+    table.add("menu.set_icon", [&context](Invocation& invocation, Application& app) {
+        auto item = item_of_kind(context, invocation, MenuItemKind::icon, "an icon item");
+        if (!item) return;
+        auto icon = take(invocation, resources::optional_image_argument(invocation.payload, invocation.command, "icon",
+                                                                        context.resources, app.image_codec()));
+        if (!icon) return;
+        (*item)->set_icon(std::move(*icon));
+        resolve(invocation, nullptr);
+    });
+}
+
+}  // namespace dorvatak::operations

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "core/config/app_config.hpp"
+#include "core/resources/resource_table.hpp"
+#include "core/window_state/window_state_service.hpp"
+#include "platform/backend.hpp"
+
+namespace dorvatak::operations {
+
+// What the core lends its platform operations beyond the application handle that each call
+// brings. It lives as long as the operation table that refers to it.
+struct OperationContext {
+    const config::AppConfig& config;
+    platform::Backend& backend;
+    // Where a page-built menu's activations go, as every menu activation of the application.
+    platform::ShellEvents& events;
+    window_state::WindowStateService& window_state;
+    std::string state_file_path;
+    // What the page in the main window created; emptied whenever its document changes.
+    resources::ResourceTable& resources;
+};
+
+}  // namespace dorvatak::operations

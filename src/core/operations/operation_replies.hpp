@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/geometry.hpp"
+#include "core/invocation.hpp"
+#include "core/result.hpp"
+
+namespace dorvatak::operations {
+
+// Small pieces that every operation of the page's platform groups uses to decode and answer.
+
+inline void resolve(Invocation& invocation, Json value) {
+    std::move(invocation.responder).resolve(ReplyValue::json(std::move(value)));
+}
+
+inline void reject(Invocation& invocation, std::string text) { std::move(invocation.responder).reject(std::move(text)); }
+
+// The decoded value, or nothing after rejecting the invocation with the failure's text:
+//   auto label = take(invocation, dispatch::string_argument(...));
+//   if (!label) return;
+template <typename T>
+std::optional<T> take(Invocation& invocation, Result<T> result) {
+    if (!result) {
+        reject(invocation, result.error());
+        return std::nullopt;
+    }
+    return std::move(result).value();
+}
+
+// {"x": …, "y": …} and {"width": …, "height": …}, as the page reads positions and sizes.
+inline Json position_json(PhysicalPosition position) { return Json{{"x", position.x}, {"y", position.y}}; }
+inline Json size_json(PhysicalSize size) { return Json{{"width", size.width}, {"height", size.height}}; }
+
+template <typename T, typename ToJson>
+Json optional_json(const std::optional<T>& value, ToJson to_json) {
+    return value ? to_json(*value) : Json(nullptr);
+}
+
+// {"name", "position", "size", "workArea": {"position", "size"}, "scaleFactor"}, all in
+// physical pixels.
+inline Json monitor_json(const Monitor& monitor) {
+    const auto rect_position = [](const PhysicalRect& r) { return position_json({r.x, r.y}); };
+    const auto rect_size = [](const PhysicalRect& r) { return size_json({r.width, r.height}); };
+    return Json{{"name", monitor.name},
+                {"position", rect_position(monitor.geometry)},
+                {"size", rect_size(monitor.geometry)},
+                {"workArea", {{"position", rect_position(monitor.work_area)}, {"size", rect_size(monitor.work_area)}}},
+                {"scaleFactor", monitor.scale_factor}};
+}
+
+}  // namespace dorvatak::operations

@@ -1,0 +1,20 @@
+#include "core/dispatch/arguments.hpp"
+#include "core/operations/operation_replies.hpp"
+#include "core/operations/operation_table.hpp"
+#include "core/resources/resource_arguments.hpp"
+
+namespace dorvatak::operations {
+
+void add_resources_operations(OperationTable& table, OperationContext& context) {
+    table.add("resources.close", [&context](Invocation& invocation, platform::Application&) {
+        const auto handle =
+            take(invocation, resources::handle_argument(invocation.payload, invocation.command, "handle"));
+        if (!handle) return;
+        if (auto closed = context.resources.close(*handle); !closed) {
+            return reject(invocation, dispatch::invalid_args_text(invocation.command, "handle", closed.error()));
+        }
+        resolve(invocation, nullptr);
+    });
+}
+
+}  // namespace dorvatak::operations

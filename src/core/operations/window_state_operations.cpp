@@ -1,0 +1,41 @@
+#include "core/operations/operation_replies.hpp"
+#include "core/operations/operation_table.hpp"
+#include "core/operations/window_target.hpp"
+#include "core/window/main_window.hpp"
+#include "core/window_state/window_record.hpp"
+
+namespace dorvatak::operations {
+
+void add_window_state_operations(OperationTable& table, OperationContext& context) {
+    table.add("window_state.filename", [](Invocation& invocation, platform::Application&) {
+        resolve(invocation, std::string(window_state::state_file_name));
+    });
+
+    // What the exit does, now: the main window's record refreshed from the live window and
+    // every record written.
+    table.add("window_state.save", [&context](Invocation& invocation, platform::Application& app) {
+        if (platform::Window* main = app.window(window::main_label)) context.window_state.refresh(*main);
+        if (!context.backend.write_file_atomically(context.state_file_path, context.window_state.file_text())) {
+            return reject(invocation, "the window state could not be written to " + context.state_file_path);
+        }
+        resolve(invocation, nullptr);
+    });
+
+    // What the start does, now: the window gets the record that the file holds, with the
+    // rules of a window's creation. No saved record (or a file that does not read) changes
+    // nothing.
+    table.add("window_state.restore", [&context](Invocation& invocation, platform::Application& app) {
+        auto target = window_target(invocation, app);
+        if (!target) return;
+        const auto text = context.backend.read_file(context.state_file_path);
+        if (!text) return resolve(invocation, nullptr);
+        const auto records = window_state::parse_window_records(*text);
+        const auto saved = records.find(target->window->label());
+        if (saved == records.end() || saved->second.is_default()) return resolve(invocation, nullptr);
+        context.window_state.load(*text);
+        context.window_state.window_created(*target->window, app.monitors());
+        resolve(invocation, nullptr);
+    });
+}
+
+}  // namespace dorvatak::operations
