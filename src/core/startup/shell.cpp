@@ -15,7 +15,8 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       backend_(backend),
       state_file_path_(std::move(state_file_path)),
       window_state_(window_state),
-      router_(context.admission, operations::platform_operations()) {}
+      operation_context_{context.config, backend, *this, window_state, state_file_path_, resources_},
+      router_(context.admission, operations::platform_operations(operation_context_)) {}
 
 void Shell::window_created(platform::Application& app, platform::Window& window) {
     app_ = &app;
@@ -66,7 +67,11 @@ void Shell::invoke(platform::Application& app, Invocation invocation, const plat
     router_.route(app, std::move(invocation), sender);
 }
 
-void Shell::page_changed(platform::Application&, std::string_view) {}
+void Shell::page_changed(platform::Application&, std::string_view) {
+    // The shell has one web view, so whatever is in the table belongs to the document that
+    // has just gone.
+    resources_.clear_for_page();
+}
 
 void Shell::exiting(platform::Application& app) {
     // The services see the exit in the order they were registered: the single-instance
@@ -76,6 +81,8 @@ void Shell::exiting(platform::Application& app) {
     if (platform::Window* main = app.window(window::main_label)) window_state_.refresh(*main);
     // A failed write keeps the old file whole; the exit goes on regardless.
     backend_.write_file_atomically(state_file_path_, window_state_.file_text());
+    // Menus and tray icons the page made go while the desktop can still take them down.
+    resources_.clear_for_page();
 }
 
 }  // namespace dorvatak

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/bridge/invocation_router.hpp"
+#include "core/operations/operation_context.hpp"
+#include "core/resources/resource_table.hpp"
 #include "core/startup/app_context.hpp"
 #include "core/window_state/window_state_service.hpp"
 #include "platform/backend.hpp"
@@ -38,6 +40,9 @@ private:
     platform::Backend& backend_;
     std::string state_file_path_;
     window_state::WindowStateService& window_state_;
+    // What the page created; the operations reach it through their context.
+    resources::ResourceTable resources_;
+    operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;
     platform::Application* app_ = nullptr;  // known once the first window exists
     bool close_handler_installed_ = false;
