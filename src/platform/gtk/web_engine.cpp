@@ -1,5 +1,7 @@
 #include "platform/gtk/web_engine.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/config/app_config.hpp"
@@ -95,6 +97,7 @@ WebEngine::WebEngine(const AppContext& context) : context_data_(context) {
 WebEngine::~WebEngine() {
     signals_.clear();
     if (retry_source_) g_source_remove(retry_source_);
+    if (crash_reload_source_) g_source_remove(crash_reload_source_);
 }
 
 WebKitWebView* WebEngine::create_web_view() {
@@ -107,6 +110,7 @@ void WebEngine::load_remote(WebKitWebView* view, const std::string& url) {
     signals_.emplace_back(view, "load-failed", &WebEngine::on_load_failed, this);
     signals_.emplace_back(view, "load-failed-with-tls-errors", &WebEngine::on_tls_failed, this);
     signals_.emplace_back(view, "load-changed", &WebEngine::on_load_changed, this);
+    signals_.emplace_back(view, "web-process-terminated", &WebEngine::on_web_process_terminated, this);
     webkit_web_view_load_uri(view, url.c_str());
 }
 
@@ -165,6 +169,31 @@ void WebEngine::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
 void WebEngine::on_network_changed(GNetworkMonitor*, gboolean available, gpointer opaque) {
     auto* self = static_cast<WebEngine*>(opaque);
     if (available && self->retry_.network_available()) self->retry_now();
+}
+
+// Without its web process the view stays blank and dead. The page is loaded again in a new
+// one, and the user is told why it started over; a page that takes its process down on every
+// load is loaded at most once every few seconds, so the shell does not spin.
+void WebEngine::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer opaque) {
+    const char* cause = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "bellek sınırını aştı"
+                                                                           : "beklenmedik biçimde sonlandı";
+    std::fprintf(stderr, "DorvaTak: sayfayı çalıştıran işlem %s; sayfa yeniden yükleniyor.\n", cause);
+    std::fflush(stderr);
+    static_cast<WebEngine*>(opaque)->schedule_crash_reload();
+}
+
+void WebEngine::schedule_crash_reload() {
+    if (crash_reload_source_) return;
+    constexpr gint64 min_interval_us = 5 * G_USEC_PER_SEC;
+    const gint64 since = g_get_monotonic_time() - last_crash_reload_us_;
+    const gint64 wait_us = last_crash_reload_us_ == 0 ? 0 : std::max<gint64>(0, min_interval_us - since);
+    crash_reload_source_ = g_timeout_add(static_cast<guint>(wait_us / 1000), [](gpointer opaque) -> gboolean {
+        auto* self = static_cast<WebEngine*>(opaque);
+        self->crash_reload_source_ = 0;
+        self->last_crash_reload_us_ = g_get_monotonic_time();
+        if (self->view_) webkit_web_view_reload(self->view_);
+        return G_SOURCE_REMOVE;
+    }, this);
 }
 
 void WebEngine::schedule_retry(offline::OfflineRetry::Delay delay) {

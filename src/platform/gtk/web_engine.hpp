@@ -38,6 +38,8 @@ private:
     static gboolean on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+    void schedule_crash_reload();
     void handle_failure(WebKitWebView* view, const std::string& uri, offline::LoadFailure failure);
     void schedule_retry(offline::OfflineRetry::Delay delay);
     void retry_now();
@@ -50,6 +52,8 @@ private:
     WebKitWebView* view_ = nullptr;  // the one view kept on the remote page
     offline::OfflineRetry retry_;
     guint retry_source_ = 0;
+    guint crash_reload_source_ = 0;
+    gint64 last_crash_reload_us_ = 0;
     bool showing_placeholder_ = false;
     std::vector<SignalConnection> signals_;
 };
