@@ -324,7 +324,8 @@ class Session:
         if bus_name:
             wait_until(lambda: self.bus_name_owned(bus_name) or process.poll() is not None, 15,
                        what=f"{bus_name} on the session bus")
-            check(process.poll() is None, f"{script} ended: {process.stderr.read()!r}")
+            if process.poll() is not None:
+                raise TestFailure(f"{script} ended: {process.stderr.read()!r}")
         return process
 
     def bus_name_owned(self, name):
