@@ -7,6 +7,7 @@
 
 #include "platform/backend.hpp"
 #include "platform/gtk/bridge_transport.hpp"
+#include "core/config/app_config.hpp"
 #include "core/window/lifecycle.hpp"
 #include "core/window/main_window.hpp"
 #include "platform/gtk/files.hpp"
@@ -61,9 +62,17 @@ public:
         // Window positions, centring and a global key grab need X11; under Wayland the
         // shell runs through XWayland.
         gdk_set_allowed_backends("x11");
+        // The desktop entry is named after the bundle identifier: with the program name and
+        // the WM_CLASS set to it, docks and task switchers group the window with its
+        // launcher and show the installed icon.
+        const std::string identifier(config::PackageInfo{}.bundle_identifier);
+        g_set_prgname(identifier.c_str());
         if (!gtk_init_check(nullptr, nullptr)) {
             return Result<Unit>::failure("cannot open the X11 display (is DISPLAY set?)");
         }
+        // GTK's start-up derives the class from the program name with a capital first letter;
+        // set after it, the class keeps the identifier's exact spelling.
+        gdk_set_program_class(identifier.c_str());
         return Unit{};
     }
 
