@@ -1,0 +1,164 @@
+#include "platform/gtk/main_window_details.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace dorvatak::gtk {
+
+namespace {
+
+GtkWidget* widget(const MainWindow& window) { return GTK_WIDGET(window.gtk_window()); }
+
+// The toplevel's GdkWindow once it exists on the display.
+GdkWindow* realized(const MainWindow& window) {
+    return gtk_widget_get_realized(widget(window)) ? gtk_widget_get_window(widget(window)) : nullptr;
+}
+
+std::uint32_t pixels(int logical, int scale) { return static_cast<std::uint32_t>(std::max(0, logical) * scale); }
+
+bool names_dark(const char* theme_name) {
+    if (!theme_name) return false;
+    std::string name(theme_name);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return name.find("dark") != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<PhysicalPosition> MainWindowDetails::inner_position() const {
+    GdkWindow* gdk_window = realized(window_);
+    if (!gdk_window) return std::nullopt;
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gdk_window, &x, &y);
+    const int scale = window_.scale_factor();
+    return PhysicalPosition{x * scale, y * scale};
+}
+
+std::optional<PhysicalSize> MainWindowDetails::outer_size() const {
+    GdkWindow* gdk_window = realized(window_);
+    if (!gdk_window) return std::nullopt;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    const int scale = window_.scale_factor();
+    return PhysicalSize{pixels(frame.width, scale), pixels(frame.height, scale)};
+}
+
+bool MainWindowDetails::is_focused() const { return gtk_window_is_active(window_.gtk_window()); }
+
+bool MainWindowDetails::is_resizable() const { return gtk_window_get_resizable(window_.gtk_window()); }
+
+// A normal toplevel can always be minimized on X11; the window manager offers it for every
+// window of that type.
+bool MainWindowDetails::is_minimizable() const {
+    return gtk_window_get_type_hint(window_.gtk_window()) == GDK_WINDOW_TYPE_HINT_NORMAL;
+}
+
+// GTK has no switch of its own for maximizing: a window that cannot be resized cannot be
+// maximized either.
+bool MainWindowDetails::is_maximizable() const { return is_resizable(); }
+
+bool MainWindowDetails::is_closable() const { return gtk_window_get_deletable(window_.gtk_window()); }
+
+bool MainWindowDetails::is_enabled() const { return gtk_widget_get_sensitive(widget(window_)); }
+
+bool MainWindowDetails::is_always_on_top() const {
+    if (GdkWindow* gdk_window = realized(window_)) return gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ABOVE;
+    return window_.is_always_on_top();
+}
+
+std::string MainWindowDetails::title() const {
+    const char* title = gtk_window_get_title(window_.gtk_window());
+    return title ? title : "";
+}
+
+platform::Theme MainWindowDetails::theme() const {
+    GtkSettings* settings = gtk_widget_get_settings(widget(window_));
+    gboolean prefer_dark = FALSE;
+    gchar* theme_name = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
+    const bool dark = prefer_dark || names_dark(theme_name);
+    g_free(theme_name);
+    return dark ? platform::Theme::dark : platform::Theme::light;
+}
+
+void MainWindowDetails::start_dragging() {
+    GdkWindow* gdk_window = realized(window_);
+    if (!gdk_window) return;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return;
+    GdkModifierType state = GdkModifierType(0);
+    gdk_device_get_state(pointer, gdk_window, nullptr, &state);
+    // The move follows the button the user holds; with none held it would follow the
+    // pointer until the next click, which is not what a page asking from a mousedown means.
+    const GdkModifierType buttons[] = {GDK_BUTTON1_MASK, GDK_BUTTON2_MASK, GDK_BUTTON3_MASK};
+    int button = 0;
+    for (int i = 0; i < 3 && button == 0; ++i) {
+        if (state & buttons[i]) button = i + 1;
+    }
+    if (button == 0) return;
+    int root_x = 0;
+    int root_y = 0;
+    gdk_device_get_position(pointer, nullptr, &root_x, &root_y);
+    gtk_window_begin_move_drag(window_.gtk_window(), button, root_x, root_y, gtk_get_current_event_time());
+}
+
+void MainWindowDetails::minimize() { gtk_window_iconify(window_.gtk_window()); }
+
+void MainWindowDetails::edit(platform::EditCommand command) {
+    const char* name = WEBKIT_EDITING_COMMAND_COPY;
+    switch (command) {
+        case platform::EditCommand::undo:
+            name = WEBKIT_EDITING_COMMAND_UNDO;
+            break;
+        case platform::EditCommand::redo:
+            name = WEBKIT_EDITING_COMMAND_REDO;
+            break;
+        case platform::EditCommand::cut:
+            name = WEBKIT_EDITING_COMMAND_CUT;
+            break;
+        case platform::EditCommand::copy:
+            name = WEBKIT_EDITING_COMMAND_COPY;
+            break;
+        case platform::EditCommand::paste:
+            name = WEBKIT_EDITING_COMMAND_PASTE;
+            break;
+        case platform::EditCommand::select_all:
+            name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+            break;
+    }
+    webkit_web_view_execute_editing_command(window_.web_view(), name);
+}
+
+std::optional<PhysicalPosition> MainWindowDetails::webview_position() const {
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(window_.web_view()), widget(window_), 0, 0, &x, &y)) {
+        return std::nullopt;
+    }
+    const int scale = window_.scale_factor();
+    return PhysicalPosition{x * scale, y * scale};
+}
+
+std::optional<PhysicalSize> MainWindowDetails::webview_size() const {
+    GtkWidget* view = GTK_WIDGET(window_.web_view());
+    if (!gtk_widget_get_realized(view)) return std::nullopt;
+    const int scale = window_.scale_factor();
+    return PhysicalSize{pixels(gtk_widget_get_allocated_width(view), scale),
+                        pixels(gtk_widget_get_allocated_height(view), scale)};
+}
+
+void MainWindowDetails::toggle_devtools() {
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(window_.web_view());
+    if (!inspector) return;
+    // The inspector has a web view of its own exactly while it is open.
+    if (webkit_web_inspector_get_web_view(inspector)) {
+        webkit_web_inspector_close(inspector);
+    } else {
+        webkit_web_inspector_show(inspector);
+    }
+}
+
+}  // namespace dorvatak::gtk

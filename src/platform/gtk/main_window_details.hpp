@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/gtk/main_window.hpp"
+#include "platform/window_details.hpp"
+
+namespace dorvatak::gtk {
+
+// The details of a MainWindow, read from GTK and GDK each time they are asked for.
+class MainWindowDetails final : public platform::WindowDetails {
+public:
+    explicit MainWindowDetails(MainWindow& window) : window_(window) {}
+    const MainWindow& window() const { return window_; }
+
+    std::optional<PhysicalPosition> inner_position() const override;
+    std::optional<PhysicalSize> outer_size() const override;
+    double scale_factor() const override { return window_.scale_factor(); }
+    bool is_focused() const override;
+    bool is_resizable() const override;
+    bool is_minimizable() const override;
+    bool is_maximizable() const override;
+    bool is_closable() const override;
+    bool is_enabled() const override;
+    bool is_always_on_top() const override;
+    std::string title() const override;
+    platform::Theme theme() const override;
+
+    void start_dragging() override;
+    void minimize() override;
+    void edit(platform::EditCommand command) override;
+
+    std::optional<PhysicalPosition> webview_position() const override;
+    std::optional<PhysicalSize> webview_size() const override;
+    void toggle_devtools() override;
+
+private:
+    MainWindow& window_;
+};
+
+}  // namespace dorvatak::gtk

@@ -1,0 +1,305 @@
+#include "platform/gtk/menu_presenter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/gtk/global_shortcut.hpp"
+
+namespace dorvatak::gtk {
+
+namespace {
+
+using resources::MenuItem;
+using resources::MenuItemKind;
+using Activated = platform::MenuPresenter::Activated;
+
+// Menu icons are drawn at GTK's menu icon size.
+constexpr int menu_icon_size = 16;
+
+// What an item's "activate" handler needs; freed with the signal connection.
+struct ItemBinding {
+    std::weak_ptr<MenuItem> item;
+    std::shared_ptr<const Activated> activated;
+    std::weak_ptr<const bool> alive;
+};
+
+void on_item_activate(GtkMenuItem*, gpointer data) {
+    const auto* binding = static_cast<const ItemBinding*>(data);
+    // The menu is still busy closing; the core hears of the choice from a clean loop turn,
+    // when whatever it does (quit, navigate, rebuild this menu) cannot pull the widgets out
+    // from under GTK.
+    invoke_on_main_loop([item = binding->item, activated = binding->activated, alive = binding->alive] {
+        if (alive.expired()) return;
+        if (auto chosen = item.lock()) (*activated)(chosen);
+    });
+}
+
+void free_binding(gpointer data, GClosure*) { delete static_cast<ItemBinding*>(data); }
+
+GObjectPtr<GdkPixbuf> icon_pixbuf(const resources::RgbaImage& image, int scale) {
+    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    auto full = GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                  static_cast<int>(image.height), static_cast<int>(image.width * 4)));
+    g_bytes_unref(bytes);
+    const int side = menu_icon_size * scale;
+    const double factor = double(side) / double(std::max(image.width, image.height));
+    const int width = std::max(1, static_cast<int>(std::lround(image.width * factor)));
+    const int height = std::max(1, static_cast<int>(std::lround(image.height * factor)));
+    return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(full.get(), width, height, GDK_INTERP_BILINEAR));
+}
+
+struct KeyCombination {
+    guint key = 0;
+    GdkModifierType modifiers = GdkModifierType(0);
+};
+
+std::optional<KeyCombination> key_combination(const resources::Accelerator& accelerator) {
+    const auto symbol = key_symbol_name(accelerator.key);
+    if (!symbol) return std::nullopt;
+    const guint key = gdk_keyval_from_name(std::string(*symbol).c_str());
+    if (key == GDK_KEY_VoidSymbol || key == 0) return std::nullopt;
+    int modifiers = 0;
+    if (accelerator.control) modifiers |= GDK_CONTROL_MASK;
+    if (accelerator.alt) modifiers |= GDK_MOD1_MASK;
+    if (accelerator.shift) modifiers |= GDK_SHIFT_MASK;
+    if (accelerator.super) modifiers |= GDK_SUPER_MASK;
+    return KeyCombination{key, GdkModifierType(modifiers)};
+}
+
+GtkWidget* item_widget(const MenuItem& item, GtkWidget* menu_widget) {
+    const int scale = std::max(1, gtk_widget_get_scale_factor(menu_widget));
+    if (item.kind() == MenuItemKind::check) {
+        GtkWidget* widget = gtk_check_menu_item_new_with_label(item.text().c_str());
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked());
+        return widget;
+    }
+    if (item.kind() == MenuItemKind::icon && item.icon()) {
+        GtkWidget* widget = gtk_menu_item_new();
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+        auto pixbuf = icon_pixbuf(*item.icon(), scale);
+        cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(pixbuf.get(), scale, nullptr);
+        GtkWidget* image = gtk_image_new_from_surface(surface);
+        cairo_surface_destroy(surface);
+        GtkWidget* label = gtk_accel_label_new(item.text().c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), widget);
+        gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(widget), box);
+        return widget;
+    }
+    return gtk_menu_item_new_with_label(item.text().c_str());
+}
+
+// The label that shows an item's text and accelerator, wherever the item put it.
+GtkAccelLabel* accel_label(GtkWidget* item) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (GTK_IS_ACCEL_LABEL(child)) return GTK_ACCEL_LABEL(child);
+    if (GTK_IS_BOX(child)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(child));
+        GtkAccelLabel* found = nullptr;
+        for (GList* l = children; l && !found; l = l->next) {
+            if (GTK_IS_ACCEL_LABEL(l->data)) found = GTK_ACCEL_LABEL(l->data);
+        }
+        g_list_free(children);
+        return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node,
+                     std::shared_ptr<const Activated> activated, std::weak_ptr<const bool> alive,
+                     GtkAccelGroup* accelerators) {
+    for (const auto& item : node.items()) {
+        if (item->predefined() == resources::PredefinedItem::separator) {
+            gtk_menu_shell_append(shell, gtk_separator_menu_item_new());
+            continue;
+        }
+        GtkWidget* widget = item_widget(*item, GTK_WIDGET(shell));
+        gtk_widget_set_sensitive(widget, item->enabled());
+        if (item->kind() == MenuItemKind::submenu) {
+            GtkWidget* submenu = gtk_menu_new();
+            if (accelerators) gtk_menu_set_accel_group(GTK_MENU(submenu), accelerators);
+            fill_menu_shell(GTK_MENU_SHELL(submenu), *item, activated, alive, accelerators);
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
+        } else {
+            g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate),
+                                  new ItemBinding{item, activated, alive}, free_binding, GConnectFlags(0));
+        }
+        if (const auto& accelerator = item->accelerator()) {
+            if (const auto combination = key_combination(*accelerator)) {
+                if (GtkAccelLabel* label = accel_label(widget)) {
+                    gtk_accel_label_set_accel(label, combination->key, combination->modifiers);
+                }
+                if (accelerators) {
+                    gtk_widget_add_accelerator(widget, "activate", accelerators, combination->key,
+                                               combination->modifiers, GTK_ACCEL_VISIBLE);
+                }
+            }
+        }
+        gtk_menu_shell_append(shell, widget);
+    }
+}
+
+void GtkMenuPresenter::WidgetWatch::reset(GtkWidget* widget) {
+    if (widget_) g_object_remove_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
+    widget_ = widget;
+    if (widget_) g_object_add_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
+}
+
+GtkMenuPresenter::~GtkMenuPresenter() {
+    close_popup();
+    if (popup_cleanup_) g_source_remove(popup_cleanup_);
+    if (bar_) {
+        if (bar_->rebuild_source) g_source_remove(bar_->rebuild_source);
+        if (bar_->accelerators && bar_->window.get()) {
+            gtk_window_remove_accel_group(GTK_WINDOW(bar_->window.get()), bar_->accelerators.get());
+        }
+    }
+}
+
+void GtkMenuPresenter::close_popup() {
+    popup_signals_.clear();
+    if (popup_) gtk_widget_destroy(popup_.get());
+    popup_.reset();
+}
+
+Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>& menu, platform::Window& window,
+                                     std::optional<platform::MenuPosition> position, Activated activated) {
+    auto* main = dynamic_cast<MainWindow*>(&window);
+    if (!main) return Result<Unit>::failure("menus cannot be shown over this window");
+    GtkWidget* toplevel = GTK_WIDGET(main->gtk_window());
+    GdkWindow* gdk_window = gtk_widget_get_window(toplevel);
+    if (!gdk_window || !gtk_widget_get_mapped(toplevel)) {
+        return Result<Unit>::failure("the window is not shown, so its menu cannot pop up");
+    }
+
+    close_popup();
+    GtkWidget* widget = gtk_menu_new();
+    popup_ = GObjectPtr<GtkWidget>::retain(widget);
+    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, std::make_shared<const Activated>(std::move(activated)), alive_);
+    gtk_widget_show_all(widget);
+    gtk_menu_attach_to_widget(GTK_MENU(widget), toplevel, nullptr);
+    popup_signals_.emplace_back(widget, "deactivate", +[](GtkMenuShell*, gpointer self) {
+        // Destroyed on the next turn: the item that closed the menu is still being activated.
+        auto* presenter = static_cast<GtkMenuPresenter*>(self);
+        if (presenter->popup_cleanup_) return;
+        presenter->popup_cleanup_ = g_idle_add(+[](gpointer data) -> gboolean {
+            auto* owner = static_cast<GtkMenuPresenter*>(data);
+            owner->popup_cleanup_ = 0;
+            owner->close_popup();
+            return G_SOURCE_REMOVE;
+        }, self);
+    }, this);
+
+    // GTK anchors a pop-up at a rectangle of a window; without a position that is the
+    // pointer's place over the window.
+    GdkRectangle anchor{0, 0, 1, 1};
+    if (position) {
+        anchor.x = static_cast<int>(std::lround(std::clamp(position->x, -1e6, 1e6)));
+        anchor.y = static_cast<int>(std::lround(std::clamp(position->y, -1e6, 1e6)));
+    } else {
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
+        if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) {
+            gdk_window_get_device_position(gdk_window, pointer, &anchor.x, &anchor.y, nullptr);
+        }
+    }
+    gtk_menu_popup_at_rect(GTK_MENU(widget), gdk_window, &anchor, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                           nullptr);
+    if (!gtk_widget_get_visible(widget)) {
+        close_popup();
+        return Result<Unit>::failure("the menu could not be shown: another client holds the pointer");
+    }
+    return Unit{};
+}
+
+void GtkMenuPresenter::set_window_menu(platform::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+                                       Activated activated) {
+    auto* main = dynamic_cast<MainWindow*>(&window);
+    if (!main) return;
+    if (bar_) {
+        remove_bar(*bar_);
+        bar_.reset();
+    }
+    if (!menu) return;
+
+    GtkWindow* gtk_window = main->gtk_window();
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(gtk_window));
+    GtkWidget* box = GTK_IS_BOX(child) ? child : nullptr;
+    if (!box) {
+        // The web view moves into a box, below the bar. It is kept alive across the move.
+        GtkWidget* view = GTK_WIDGET(main->web_view());
+        g_object_ref(view);
+        gtk_container_remove(GTK_CONTAINER(gtk_window), view);
+        box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_pack_end(GTK_BOX(box), view, TRUE, TRUE, 0);
+        g_object_unref(view);
+        gtk_container_add(GTK_CONTAINER(gtk_window), box);
+        gtk_widget_show(box);
+    }
+
+    bar_ = std::make_unique<MenuBar>();
+    bar_->menu = menu;
+    bar_->activated = std::make_shared<const Activated>(std::move(activated));
+    bar_->window.reset(GTK_WIDGET(gtk_window));
+    bar_->box.reset(box);
+    bar_->subscription = menu->observe([this] {
+        if (!bar_ || bar_->rebuild_source) return;
+        bar_->rebuild_source = g_idle_add(&GtkMenuPresenter::on_rebuild, this);
+    });
+    rebuild(*bar_);
+}
+
+gboolean GtkMenuPresenter::on_rebuild(gpointer self) {
+    auto* presenter = static_cast<GtkMenuPresenter*>(self);
+    if (!presenter->bar_) return G_SOURCE_REMOVE;
+    presenter->bar_->rebuild_source = 0;
+    presenter->rebuild(*presenter->bar_);
+    if (presenter->bar_ && presenter->bar_->menu.expired()) presenter->bar_.reset();
+    return G_SOURCE_REMOVE;
+}
+
+void GtkMenuPresenter::remove_bar(MenuBar& bar) {
+    if (bar.rebuild_source) {
+        g_source_remove(bar.rebuild_source);
+        bar.rebuild_source = 0;
+    }
+    if (GtkWidget* old = bar.bar.get()) gtk_widget_destroy(old);
+    if (bar.accelerators && bar.window.get()) {
+        gtk_window_remove_accel_group(GTK_WINDOW(bar.window.get()), bar.accelerators.get());
+    }
+    bar.accelerators.reset();
+}
+
+void GtkMenuPresenter::rebuild(MenuBar& bar) {
+    auto menu = bar.menu.lock();
+    remove_bar(bar);
+    if (!menu || !bar.window.get() || !bar.box.get()) return;
+    bar.accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
+    gtk_window_add_accel_group(GTK_WINDOW(bar.window.get()), bar.accelerators.get());
+    GtkWidget* widget = gtk_menu_bar_new();
+    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, bar.activated, alive_, bar.accelerators.get());
+    gtk_box_pack_start(GTK_BOX(bar.box.get()), widget, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(bar.box.get()), widget, 0);
+    gtk_widget_show_all(widget);
+    bar.bar.reset(widget);
+}
+
+void GtkMenuPresenter::show_about(std::string_view product_name, std::string_view version,
+                                  std::string_view description) {
+    GtkWidget* dialog = gtk_about_dialog_new();
+    auto* about = GTK_ABOUT_DIALOG(dialog);
+    gtk_about_dialog_set_program_name(about, std::string(product_name).c_str());
+    gtk_about_dialog_set_version(about, std::string(version).c_str());
+    gtk_about_dialog_set_comments(about, std::string(description).c_str());
+    if (bar_ && bar_->window.get()) gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(bar_->window.get()));
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    g_signal_connect_swapped(dialog, "response", G_CALLBACK(gtk_widget_destroy), dialog);
+    gtk_widget_show(dialog);
+}
+
+}  // namespace dorvatak::gtk

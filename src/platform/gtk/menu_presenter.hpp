@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/main_window.hpp"
+#include "platform/menus.hpp"
+
+namespace dorvatak::gtk {
+
+// Fills `shell` with GTK widgets for the items of `node`, submenus included. Choosing an item
+// calls `activated` from the loop's next turn, while `alive` still stands and the item still
+// exists. Accelerators are shown; with an `accelerators` group they also work while the
+// group's window has the focus. Also for other menus of the backend built from the model.
+void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node,
+                     std::shared_ptr<const platform::MenuPresenter::Activated> activated,
+                     std::weak_ptr<const bool> alive, GtkAccelGroup* accelerators = nullptr);
+
+// Pop-ups and menu bars of the page's menus on GTK. A menu bar puts the window's web view
+// into a vertical box below it; the box stays once made.
+class GtkMenuPresenter final : public platform::MenuPresenter {
+public:
+    GtkMenuPresenter() = default;
+    GtkMenuPresenter(const GtkMenuPresenter&) = delete;
+    GtkMenuPresenter& operator=(const GtkMenuPresenter&) = delete;
+    ~GtkMenuPresenter() override;
+
+    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, platform::Window& window,
+                       std::optional<platform::MenuPosition> position, Activated activated) override;
+    void set_window_menu(platform::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+                         Activated activated) override;
+    void show_about(std::string_view product_name, std::string_view version, std::string_view description) override;
+
+private:
+    // A widget that GTK owns, seen without a reference: it reads nullptr once GTK has
+    // destroyed the widget.
+    class WidgetWatch {
+    public:
+        WidgetWatch() = default;
+        WidgetWatch(const WidgetWatch&) = delete;
+        WidgetWatch& operator=(const WidgetWatch&) = delete;
+        ~WidgetWatch() { reset(); }
+        void reset(GtkWidget* widget = nullptr);
+        GtkWidget* get() const { return widget_; }
+
+    private:
+        GtkWidget* widget_ = nullptr;
+    };
+
+    struct MenuBar {
+        std::weak_ptr<resources::MenuNode> menu;
+        std::shared_ptr<const Activated> activated;
+        resources::MenuSubscription subscription;
+        WidgetWatch window;
+        WidgetWatch box;  // holds the bar above the web view; owned by the window
+        WidgetWatch bar;  // owned by the box
+        GObjectPtr<GtkAccelGroup> accelerators;
+        guint rebuild_source = 0;
+    };
+
+    void rebuild(MenuBar& bar);
+    void remove_bar(MenuBar& bar);
+    static gboolean on_rebuild(gpointer self);
+    void close_popup();
+
+    std::unique_ptr<MenuBar> bar_;
+    GObjectPtr<GtkWidget> popup_;
+    std::vector<SignalConnection> popup_signals_;
+    guint popup_cleanup_ = 0;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+}  // namespace dorvatak::gtk
