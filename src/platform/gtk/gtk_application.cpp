@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_application.hpp"
 
+#include "platform/gtk/desktop_facts.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/gtk/tray/gtk_tray.hpp"
@@ -53,5 +54,23 @@ void GtkApplication::request_exit(int status) {
 }
 
 void GtkApplication::post(std::function<void()> task) { invoke_on_main_loop(std::move(task)); }
+
+platform::WindowDetails* GtkApplication::window_details(std::string_view label) {
+    if (!main_window_ || main_window_->label() != label) return nullptr;
+    if (!main_details_ || &main_details_->window() != main_window_) {
+        main_details_ = std::make_unique<MainWindowDetails>(*main_window_);
+    }
+    return main_details_.get();
+}
+
+std::optional<PhysicalPosition> GtkApplication::cursor_position() const { return pointer_position(); }
+
+std::optional<Monitor> GtkApplication::primary_monitor() const { return primary_display_monitor(); }
+
+std::optional<std::string> GtkApplication::user_directory(platform::UserDirectory directory) const {
+    return user_directory_path(directory);
+}
+
+std::string GtkApplication::platform_version() const { return platform_libraries_version(); }
 
 }  // namespace dorvatak::gtk

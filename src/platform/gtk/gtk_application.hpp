@@ -9,7 +9,10 @@
 #include "core/startup/app_context.hpp"
 #include "platform/application.hpp"
 #include "platform/gtk/bridge_transport.hpp"
+#include "platform/gtk/image_codec.hpp"
 #include "platform/gtk/main_window.hpp"
+#include "platform/gtk/main_window_details.hpp"
+#include "platform/gtk/menu_presenter.hpp"
 
 namespace dorvatak::gtk {
 
@@ -40,6 +43,13 @@ public:
     void request_exit(int status) override;
     void post(std::function<void()> task) override;
     platform::Notifications* notifications() override;
+    platform::WindowDetails* window_details(std::string_view label) override;
+    platform::ImageCodec* image_codec() override { return &image_codec_; }
+    platform::MenuPresenter* menu_presenter() override { return &menu_presenter_; }
+    std::optional<PhysicalPosition> cursor_position() const override;
+    std::optional<Monitor> primary_monitor() const override;
+    std::optional<std::string> user_directory(platform::UserDirectory directory) const override;
+    std::string platform_version() const override;
 
     // The core hears of the activation of a menu item, from the loop's next turn on; an
     // activation still under way when the application goes is dropped.
@@ -55,6 +65,9 @@ private:
     platform::ShellEvents* events_ = nullptr;
     DesktopNotifications* notifications_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    PixbufImageCodec image_codec_;
+    GtkMenuPresenter menu_presenter_;
+    std::unique_ptr<MainWindowDetails> main_details_;
     int exit_status_ = 0;
     bool exit_requested_ = false;
 };
