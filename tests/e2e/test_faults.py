@@ -1,0 +1,420 @@
+#!/usr/bin/env python3
+"""Faults from outside: a kill in the middle of the exit, a full or read-only configuration
+directory, damaged or foreign files at the rendezvous path, the remote application going away
+and coming back, and the page's web process dying."""
+import json
+import os
+import random
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+from harness import (AppServer, SOCKET_PATH, Session, TestFailure, check, main, terminate, wait_until)
+
+NOBODY = 65534
+
+
+def start_with_app(s, server=None, **launch):
+    server = server or AppServer().start()
+    shell = s.launch(**launch)
+    window = s.find_window()
+    server.wait_loaded()
+    return server, shell, window
+
+
+def call(server, command, args="{}"):
+    return server.evaluate(
+        f"return await window.dorvatak.invoke({json.dumps(command)}, {args}).then(v => ['ok', v], e => ['err', e]);")
+
+
+def record(**fields):
+    r = {"width": 1100, "height": 700, "x": 100, "y": 80, "prev_x": 0, "prev_y": 0, "maximized": False,
+         "visible": True, "decorated": True, "fullscreen": False}
+    r.update(fields)
+    return r
+
+
+def valid_state(text):
+    """The record of `main` in a state file's text, or None when the text is not such a file."""
+    try:
+        data = json.loads(text)
+    except ValueError:
+        return None
+    if not isinstance(data, dict) or set(data) != {"main"} or not isinstance(data["main"], dict):
+        return None
+    fields = data["main"]
+    if list(fields) != list(record()):
+        return None
+    return fields
+
+
+def as_nobody(*command):
+    """A command line that runs as the unprivileged user nobody."""
+    return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--", *command]
+
+
+def can_switch_users():
+    return os.geteuid() == 0 and subprocess.run(as_nobody("true"), capture_output=True).returncode == 0
+
+
+def skip(reason):
+    print(f"skipped: {reason}")
+    raise SystemExit(77)
+
+
+def case_kill_during_exit_leaves_old_or_new_state():
+    """SIGKILL lands anywhere in the exit, the state file write included: the file that is
+    left is always the old one or the new one, whole."""
+    rounds = 40
+    with Session() as s:
+        server = AppServer().start()
+        s.state_file().parent.mkdir(parents=True, exist_ok=True)
+        rng = random.Random(7)
+        seen = {"old": 0, "new": 0}
+        for i in range(rounds):
+            old = json.dumps({"main": record(x=100 + i, y=80)}, indent=2) + "\n"
+            s.state_file().write_text(old)
+            shell = s.launch()
+            window = s.find_window()
+            wait_until(lambda: s.geometry(window)["outer_x"] == 100 + i, 10, what="the saved position")
+            # The new state differs from the old one in the position.
+            s.x("xdotool", "windowmove", window, str(300 + i), "200")
+            wait_until(lambda: s.geometry(window)["outer_x"] == 300 + i, 10, what="the move")
+            time.sleep(0.2)
+            # The write follows SIGTERM within a few milliseconds; the kill is spread over
+            # that stretch, so some rounds die before it, some after and some inside it.
+            delay = (i % 20) * 0.0003 + rng.uniform(0.0, 0.0003)
+            shell.send_signal(signal.SIGTERM)
+            deadline = time.perf_counter() + delay
+            while time.perf_counter() < deadline:
+                pass
+            shell.kill()
+            shell.wait()
+            text = s.state_file().read_text()
+            fields = valid_state(text)
+            check(fields is not None, f"round {i}: the state file is damaged: {text!r}")
+            if text == old:
+                seen["old"] += 1
+            else:
+                check(fields["x"] == 300 + i, f"round {i}: neither the old nor the new state: {fields}")
+                seen["new"] += 1
+        print(f"rounds: {rounds}, old file kept: {seen['old']}, new file written: {seen['new']}")
+        # The delays cover both sides of the write; otherwise the loop proved nothing.
+        check(seen["old"] > 0 and seen["new"] > 0, f"the kills all fell on one side of the write: {seen}")
+        leftovers = [p.name for p in s.state_file().parent.iterdir() if p.name != s.state_file().name]
+        print(f"temporary files left by killed writes: {len(leftovers)}")
+
+
+def bind_read_only(path):
+    subprocess.run(["mount", "--bind", str(path), str(path)], check=True)
+    subprocess.run(["mount", "-o", "remount,bind,ro", str(path), str(path)], check=True)
+
+
+def case_read_only_config_directory_at_exit():
+    with Session() as s:
+        directory = s.state_file().parent
+        directory.mkdir(parents=True, exist_ok=True)
+        old = json.dumps({"main": record()}, indent=2) + "\n"
+        s.state_file().write_text(old)
+        server, shell, window = start_with_app(s)
+        bind_read_only(directory)
+        try:
+            s.x("xdotool", "windowmove", window, "400", "300")
+            wait_until(lambda: s.geometry(window)["outer_x"] == 400, 10, what="the move")
+            status, out, err = terminate(shell)
+            check(status == 0, f"exit status {status}: {err}")
+            check(s.state_file().read_text() == old, "the old state file changed")
+            check(sorted(p.name for p in directory.iterdir()) == [".window-state.json"], "stray files")
+        finally:
+            subprocess.run(["umount", str(directory)], check=False)
+
+
+def case_full_disk_at_exit():
+    with Session() as s:
+        directory = s.state_file().parent
+        directory.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", str(directory)], check=True)
+        try:
+            old = json.dumps({"main": record()}, indent=2) + "\n"
+            s.state_file().write_text(old)
+            filler = directory / "filler"
+            fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
+            try:
+                while os.write(fd, b"\0" * 1024) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(fd)
+            server, shell, window = start_with_app(s)
+            s.x("xdotool", "windowmove", window, "400", "300")
+            wait_until(lambda: s.geometry(window)["outer_x"] == 400, 10, what="the move")
+            status, out, err = terminate(shell)
+            check(status == 0, f"exit status {status}: {err}")
+            check(s.state_file().read_text() == old, "the old state file changed on a full disk")
+            check(sorted(p.name for p in directory.iterdir()) == [".window-state.json", "filler"], "stray files")
+            # With room again, the next exit writes the new state.
+            filler.unlink()
+            server2, shell, window = start_with_app(s, server)
+            s.x("xdotool", "windowmove", window, "420", "310")
+            wait_until(lambda: s.geometry(window)["outer_x"] == 420, 10, what="the move")
+            status, _, _ = terminate(shell)
+            check(status == 0 and valid_state(s.state_file().read_text())["x"] == 420, "no state written with room")
+        finally:
+            subprocess.run(["umount", str(directory)], check=False)
+
+
+def case_missing_config_directory_cannot_be_created():
+    """The configuration directory's parent is read-only: nothing can be written, the exit
+    still ends with status 0."""
+    with Session() as s:
+        parent = s.home / "config"
+        bind_read_only(parent)
+        try:
+            server, shell, window = start_with_app(s)
+            status, out, err = terminate(shell)
+            check(status == 0, f"exit status {status}: {err}")
+            check(not s.state_file().parent.exists(), "a directory appeared on a read-only file system")
+        finally:
+            subprocess.run(["umount", str(parent)], check=False)
+
+
+def case_regular_file_at_socket_path():
+    """A plain file of our own at the rendezvous path is a stale leftover like a dead socket:
+    it is replaced, and a second copy then hands over as usual."""
+    with Session() as s:
+        with open(SOCKET_PATH, "w") as f:
+            f.write("not a socket")
+        server, shell, window = start_with_app(s)
+        second = s.launch()
+        second.communicate(timeout=20)
+        check(second.returncode == 0, f"second copy: {second.returncode}")
+        check(len(s.window_ids()) == 1, "the second copy opened a window of its own")
+        terminate(shell)
+
+
+def case_directory_at_socket_path():
+    with Session() as s:
+        os.mkdir(SOCKET_PATH)
+        server, shell, window = start_with_app(s)
+        check(shell.poll() is None, "the shell did not start")
+        check(os.path.isdir(SOCKET_PATH), "the directory was removed")
+        status, _, err = terminate(shell)
+        check(status == 0, f"exit status {status}: {err}")
+        check(os.path.isdir(SOCKET_PATH), "the directory was removed at exit")
+
+
+LISTENER = r"""
+import socket, sys
+path, log = sys.argv[1], sys.argv[2]
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(path)
+s.listen(16)
+print("listening", flush=True)
+while True:
+    c, _ = s.accept()
+    data = b""
+    c.settimeout(2)
+    try:
+        while True:
+            chunk = c.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except OSError:
+        pass
+    with open(log, "ab") as f:
+        f.write(b"CONNECTION:" + data + b"\n")
+    c.close()
+"""
+
+
+def case_foreign_listener_at_socket_path_gets_nothing():
+    """Another user listens at the rendezvous path: a copy of ours never talks to it, never
+    removes it, and starts on its own."""
+    if not can_switch_users():
+        skip("needs root to run a listener as another user")
+    marker = "MARKER-7f3a-foreign-listener"
+    with Session() as s:
+        log = s.root / "foreign.log"
+        script = s.root / "listener.py"
+        script.write_text(LISTENER)
+        os.chmod(s.root, 0o755)
+        open(log, "w").close()
+        os.chmod(log, 0o666)
+        listener = subprocess.Popen(as_nobody(sys.executable, str(script), SOCKET_PATH, str(log)),
+                                    stdout=subprocess.PIPE, text=True)
+        s.processes.append(listener)
+        check(listener.stdout.readline().strip() == "listening", "the foreign listener did not start")
+        check(os.stat(SOCKET_PATH).st_uid == NOBODY, "the socket is not the other user's")
+        os.chmod(SOCKET_PATH, 0o777)  # it even invites connections
+        shell = s.launch(args=[marker])
+        s.find_window()
+        second = s.launch(args=[marker + "-second"])
+        time.sleep(3)
+        check(log.read_bytes() == b"", f"the foreign listener received: {log.read_bytes()[:200]!r}")
+        check(os.stat(SOCKET_PATH).st_uid == NOBODY, "the foreign socket was replaced")
+        for p in (second, shell):
+            if p.poll() is None:
+                terminate(p)
+        check(log.read_bytes() == b"", "the foreign listener received something at exit")
+        check(os.path.exists(SOCKET_PATH), "the foreign socket was removed")
+
+
+def case_foreign_file_at_socket_path_is_left_alone():
+    if not can_switch_users():
+        skip("needs root to make a file of another user")
+    with Session() as s:
+        with open(SOCKET_PATH, "w") as f:
+            f.write("someone else's")
+        os.chown(SOCKET_PATH, NOBODY, NOBODY)
+        server, shell, window = start_with_app(s)
+        status, _, err = terminate(shell)
+        check(status == 0, f"exit status {status}: {err}")
+        check(open(SOCKET_PATH).read() == "someone else's", "the other user's file was changed or removed")
+
+
+CLIENT = r"""
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+try:
+    s.connect(sys.argv[1])
+except OSError as e:
+    print("refused", e.errno)
+    sys.exit(0)
+try:
+    s.sendall(b"/\0\0/usr/bin/dorvatak\0--from-nobody")
+    s.shutdown(socket.SHUT_WR)
+    s.recv(1)
+    print("sent")
+except OSError as e:
+    print("dropped", e.errno)
+"""
+
+
+def case_client_of_another_user_is_refused():
+    """A client that is not our user cannot hand anything over: the socket admits nobody
+    else, and even when its mode is opened up, the running copy checks the peer's user."""
+    if not can_switch_users():
+        skip("needs root to run a client as another user")
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        check(os.stat(SOCKET_PATH).st_mode & 0o777 == 0o600, f"socket mode {oct(os.stat(SOCKET_PATH).st_mode)}")
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        script = s.root / "client.py"
+        script.write_text(CLIENT)
+        os.chmod(s.root, 0o755)
+        first = subprocess.run(as_nobody(sys.executable, str(script), SOCKET_PATH), capture_output=True, text=True)
+        check(first.stdout.startswith("refused"), f"another user reached the socket: {first.stdout} {first.stderr}")
+        os.chmod(SOCKET_PATH, 0o666)
+        second = subprocess.run(as_nobody(sys.executable, str(script), SOCKET_PATH), capture_output=True, text=True,
+                                timeout=20)
+        check(second.returncode == 0, f"client failed: {second.stderr}")
+        time.sleep(1.5)
+        check(not s.is_mapped(window), "a hand-over from another user showed the window")
+        # Our own user still gets through.
+        own = s.launch()
+        own.communicate(timeout=20)
+        wait_until(lambda: s.is_mapped(window), 10, what="the window to come back for our own user")
+        terminate(shell)
+
+
+def track_connections(server, live):
+    """Lets the test cut the server's open connections, as a real outage would."""
+    base = server.httpd.RequestHandlerClass
+
+    class Tracked(base):
+        def setup(self):
+            super().setup()
+            live.add(self.connection)
+
+        def finish(self):
+            live.discard(self.connection)
+            super().finish()
+
+    server.httpd.RequestHandlerClass = Tracked
+
+
+def go_down(server, live):
+    server.stop()
+    for connection in list(live):
+        try:
+            connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+    live.clear()
+
+
+def case_remote_origin_goes_down_and_comes_back():
+    with Session() as s:
+        live = set()
+        server = AppServer().start()
+        track_connections(server, live)
+        server, shell, window = start_with_app(s, server)
+        check(call(server, "clamp_window") == ["ok", None], "bridge before the outage")
+        # The outage while the page stays open: the page is not replaced, and when the
+        # origin is back the same document goes on, bridge and all.
+        go_down(server, live)
+        time.sleep(3)
+        server.start()
+        track_connections(server, live)
+        check(call(server, "clamp_window") == ["ok", None], "bridge after the outage")
+        check(len(server.loaded) == 1, f"the page was reloaded: {server.loaded}")
+        # Now the page reloads during the outage: the placeholder stands in, and the shell
+        # brings the application back by itself when the origin answers again.
+        server.evaluate("setTimeout(() => location.reload(), 1000);")
+        go_down(server, live)
+        from test_shell import NIGHT_BLUE
+        g = s.geometry(window)
+        wait_until(lambda: s.pixel(s.screenshot(s.root / "shot.png"), g["x"] + 20, g["y"] + 20) == NIGHT_BLUE, 30,
+                   0.5, what="the placeholder during the outage")
+        server.start()
+        track_connections(server, live)
+        server.wait_loaded(2, timeout=60)
+        check(call(server, "clamp_window") == ["ok", None], "bridge after the application came back")
+        status, _, err = terminate(shell)
+        check(status == 0, f"exit status {status}: {err}")
+
+
+def web_processes(shell_pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/comm") as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        if int(fields[1]) == shell_pid and name.startswith("WebKitWebProces"):
+            found.append(int(entry))
+    return found
+
+
+def case_web_process_crash_reloads_the_page():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        check(call(server, "clamp_window") == ["ok", None], "bridge before the crash")
+        pids = wait_until(lambda: web_processes(shell.pid), 10, what="the web process")
+        # Killed outright, as the kernel's out-of-memory killer or a fatal crash ends it (the
+        # engine handles a SIGSEGV sent from outside itself).
+        for crash in (1, 2):
+            os.kill(pids[0], signal.SIGKILL)
+            server.wait_loaded(1 + crash, timeout=30)
+            check(call(server, "clamp_window") == ["ok", None], f"bridge after crash {crash}")
+            check(s.is_mapped(window), "the window went away")
+            pids = wait_until(lambda: [p for p in web_processes(shell.pid) if p not in pids], 10,
+                              what="a new web process")
+        status, out, err = terminate(shell)
+        check(status == 0, f"exit status {status}")
+        lines = [line for line in err.splitlines() if line]
+        check(len(lines) == 2 and all("sayfa yeniden yükleniyor" in line for line in lines),
+              f"standard error: {err!r}")
+
+
+if __name__ == "__main__":
+    main(globals())
