@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/icon.hpp"
+#include "core/resources/menu.hpp"
+#include "platform/menus.hpp"
 
 namespace dorvatak::platform {
 
@@ -28,6 +30,18 @@ public:
     virtual std::string_view id() const = 0;
     virtual void set_title(std::string_view title) = 0;
     virtual void set_tooltip(std::string_view tooltip) = 0;
+
+    // What the page's own status icons can change besides; a desktop (or a test's stand-in)
+    // that cannot, leaves the icon as it is.
+    //
+    // The image is copied.
+    virtual void set_icon(const Icon& /*icon*/) {}
+    // The page's menu in place of the icon's menu, shown as the model stands at each moment;
+    // `activated` hears of every choice. nullptr leaves the icon without a menu.
+    virtual void set_menu(std::shared_ptr<resources::MenuNode> /*menu*/, MenuPresenter::Activated /*activated*/) {}
+    virtual void set_visible(bool /*visible*/) {}
+    // Whether a press of the left button opens the menu too (the right button always does).
+    virtual void set_menu_on_left_click(bool /*on*/) {}
 };
 
 }  // namespace dorvatak::platform
