@@ -31,6 +31,10 @@ public:
     virtual std::vector<Monitor> monitors() const = 0;
 
     virtual Result<Unit> create_tray(TrayDescription description) = 0;
+    // A status icon of the page's, outside the registry: it stays while its owner holds it.
+    virtual Result<std::shared_ptr<Tray>> new_tray(TrayDescription /*description*/) {
+        return Result<std::shared_ptr<Tray>>::failure("this desktop shows no status icons");
+    }
     virtual Tray* tray(std::string_view id) = 0;
     virtual const Icon* default_window_icon() const = 0;
 
