@@ -38,6 +38,7 @@ public:
     std::vector<Monitor> monitors() const override { return display_monitors(); }
     Result<Unit> create_tray(platform::TrayDescription description) override;
     platform::Tray* tray(std::string_view id) override;
+    Result<std::shared_ptr<platform::Tray>> new_tray(platform::TrayDescription description) override;
     const Icon* default_window_icon() const override;
     bool emit(std::string_view target, std::string_view event, const Json& payload) override;
     void request_exit(int status) override;
