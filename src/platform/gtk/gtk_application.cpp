@@ -24,6 +24,13 @@ Result<Unit> GtkApplication::create_tray(platform::TrayDescription description) 
     return Unit{};
 }
 
+Result<std::shared_ptr<platform::Tray>> GtkApplication::new_tray(platform::TrayDescription description) {
+    // The page's icons get their menus from the page, with the page's own activation.
+    auto tray = GtkTray::create(std::move(description), ++tray_serial_, {});
+    if (!tray) return Result<std::shared_ptr<platform::Tray>>::failure(tray.error());
+    return std::shared_ptr<platform::Tray>(std::move(tray).value());
+}
+
 void GtkApplication::menu_item_activated(std::string_view item_id) {
     if (events_) events_->menu_item_activated(*this, item_id);
 }
