@@ -1,59 +1,143 @@
 #include "platform/gtk/tray/dbus_menu.hpp"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/menuitem.h>
 
-#include <optional>
+#include "platform/gtk/global_shortcut.hpp"
 
 namespace dorvatak::gtk {
 
-struct DbusMenu::Item {
-    DbusMenu* menu;
-    std::string id;
-    GObjectPtr<DbusmenuMenuitem> node;
-    std::optional<SignalConnection> activated;
+namespace {
+
+using resources::MenuItem;
+using resources::MenuItemKind;
+
+// What a node's "item-activated" handler needs; freed with the connection.
+struct Binding {
+    std::weak_ptr<MenuItem> item;
+    std::shared_ptr<const platform::MenuPresenter::Activated> activated;
+    std::weak_ptr<const bool> alive;
 };
 
-DbusMenu::DbusMenu(std::string object_path, MenuActivation on_activated)
+void on_item_activated(DbusmenuMenuitem*, guint, gpointer data) {
+    const auto* binding = static_cast<const Binding*>(data);
+    if (!binding->activated) return;
+    // What the choice leads to may replace this very menu or remove the icon altogether.
+    invoke_on_main_loop([item = binding->item, activated = binding->activated, alive = binding->alive] {
+        if (alive.expired()) return;
+        if (auto chosen = item.lock()) (*activated)(chosen);
+    });
+}
+
+void free_binding(gpointer data, GClosure*) { delete static_cast<Binding*>(data); }
+
+// The image as PNG bytes, the form dbusmenu carries icons in.
+GVariant* png_icon(const resources::RgbaImage& image) {
+    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                  static_cast<int>(image.height), static_cast<int>(image.width * 4)));
+    g_bytes_unref(bytes);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr)) return nullptr;
+    return g_variant_new_from_data(G_VARIANT_TYPE("ay"), buffer, size, TRUE, g_free, buffer);
+}
+
+// [["Control", "Alt", "p"]]: the modifiers by dbusmenu's names, then the key's symbol.
+GVariant* shortcut_of(const resources::Accelerator& accelerator) {
+    const auto symbol = key_symbol_name(accelerator.key);
+    if (!symbol) return nullptr;
+    GVariantBuilder keys;
+    g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
+    if (accelerator.control) g_variant_builder_add(&keys, "s", "Control");
+    if (accelerator.alt) g_variant_builder_add(&keys, "s", "Alt");
+    if (accelerator.shift) g_variant_builder_add(&keys, "s", "Shift");
+    if (accelerator.super) g_variant_builder_add(&keys, "s", "Super");
+    const std::string key(*symbol);
+    g_variant_builder_add(&keys, "s", key.c_str());
+    GVariantBuilder combinations;
+    g_variant_builder_init(&combinations, G_VARIANT_TYPE("aas"));
+    g_variant_builder_add_value(&combinations, g_variant_builder_end(&keys));
+    return g_variant_builder_end(&combinations);
+}
+
+}  // namespace
+
+DbusMenu::DbusMenu(std::string object_path)
     : object_path_(std::move(object_path)),
-      on_activated_(std::move(on_activated)),
       server_(GObjectPtr<DbusmenuServer>::adopt(dbusmenu_server_new(object_path_.c_str()))) {
-    set_items({});
+    rebuild();
 }
 
 DbusMenu::~DbusMenu() {
-    // The server unexports its object when it goes; the items' handlers go before it.
-    items_.clear();
+    if (rebuild_source_) g_source_remove(rebuild_source_);
 }
 
-void DbusMenu::set_items(const std::vector<platform::MenuItemDescription>& items) {
+void DbusMenu::set_menu(TrayMenu menu) {
+    menu_ = std::move(menu);
+    subscription_ = menu_.model ? menu_.model->observe([this] { schedule_rebuild(); }) : resources::MenuSubscription();
+    rebuild();
+}
+
+void DbusMenu::schedule_rebuild() {
+    // Several changes in one turn of the loop (a page filling a menu) make one new layout.
+    if (rebuild_source_) return;
+    rebuild_source_ = g_idle_add(
+        [](gpointer self) -> gboolean {
+            auto* menu = static_cast<DbusMenu*>(self);
+            menu->rebuild_source_ = 0;
+            menu->rebuild();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void DbusMenu::rebuild() {
     auto root = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
     dbusmenu_menuitem_set_root(root.get(), TRUE);
-    std::vector<std::unique_ptr<Item>> built;
-    for (const auto& description : items) {
-        auto item = std::make_unique<Item>();
-        item->menu = this;
-        item->id = description.id;
-        item->node = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
-        DbusmenuMenuitem* node = item->node.get();
-        dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_LABEL,
-                                       literal_menu_label(description.text).c_str());
-        dbusmenu_menuitem_property_set_bool(node, DBUSMENU_MENUITEM_PROP_ENABLED, description.enabled);
-        dbusmenu_menuitem_property_set_bool(node, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
-        item->activated.emplace(node, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, &DbusMenu::on_item_activated,
-                                           item.get());
-        dbusmenu_menuitem_child_append(root.get(), node);
-        built.push_back(std::move(item));
-    }
+    if (menu_.model) append_items(root.get(), *menu_.model);
     dbusmenu_server_set_root(server_.get(), root.get());
-    items_ = std::move(built);
 }
 
-void DbusMenu::on_item_activated(DbusmenuMenuitem*, guint, gpointer data) {
-    const auto* item = static_cast<const Item*>(data);
-    // The activation is handed on after libdbusmenu has finished with the item, since what
-    // it leads to may replace this menu or remove it altogether.
-    if (!item->menu->on_activated_) return;
-    invoke_on_main_loop([handler = item->menu->on_activated_, id = item->id] { handler(id); });
+void DbusMenu::append_items(DbusmenuMenuitem* parent, const resources::MenuNode& node) {
+    for (const auto& item : node.items()) {
+        auto child = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
+        DbusmenuMenuitem* mi = child.get();
+        if (item->predefined() == resources::PredefinedItem::separator) {
+            dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TYPE, DBUSMENU_CLIENT_TYPES_SEPARATOR);
+            dbusmenu_menuitem_child_append(parent, mi);
+            continue;
+        }
+        dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_LABEL, literal_menu_label(item->text()).c_str());
+        dbusmenu_menuitem_property_set_bool(mi, DBUSMENU_MENUITEM_PROP_ENABLED, item->enabled());
+        dbusmenu_menuitem_property_set_bool(mi, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+        if (item->kind() == MenuItemKind::check) {
+            dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
+            dbusmenu_menuitem_property_set_int(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                               item->checked() ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                                               : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+        }
+        if (item->kind() == MenuItemKind::icon && item->icon()) {
+            if (GVariant* icon = png_icon(*item->icon())) {
+                dbusmenu_menuitem_property_set_variant(mi, DBUSMENU_MENUITEM_PROP_ICON_DATA, icon);
+            }
+        }
+        if (const auto& accelerator = item->accelerator()) {
+            if (GVariant* shortcut = shortcut_of(*accelerator)) {
+                dbusmenu_menuitem_property_set_variant(mi, DBUSMENU_MENUITEM_PROP_SHORTCUT, shortcut);
+            }
+        }
+        if (item->kind() == MenuItemKind::submenu) {
+            dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY, DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
+            append_items(mi, *item);
+        } else {
+            g_signal_connect_data(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated),
+                                  new Binding{item, menu_.activated, alive_}, free_binding, GConnectFlags(0));
+        }
+        dbusmenu_menuitem_child_append(parent, mi);
+    }
 }
 
 }  // namespace dorvatak::gtk

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/tray/menu_model.hpp"
@@ -12,28 +11,30 @@
 namespace dorvatak::gtk {
 
 // A menu served over com.canonical.dbusmenu at an object path of the session bus, which is
-// how a status notifier host shows an item's menu. libdbusmenu-glib speaks the protocol.
-// The activation handler is called from the event loop after the click was handled, and
-// may outlive the menu: it must not refer to the menu's owner.
+// how a status notifier host shows an item's menu; libdbusmenu-glib speaks the protocol.
+// It shows the model as it stands, following its changes, and reports a choice from the
+// loop's next turn, once libdbusmenu is done with the click.
 class DbusMenu {
 public:
-    DbusMenu(std::string object_path, MenuActivation on_activated);
+    explicit DbusMenu(std::string object_path);
     ~DbusMenu();
     DbusMenu(const DbusMenu&) = delete;
     DbusMenu& operator=(const DbusMenu&) = delete;
 
     const std::string& object_path() const { return object_path_; }
-    // Replaces every item; the host hears of the new layout.
-    void set_items(const std::vector<platform::MenuItemDescription>& items);
+    void set_menu(TrayMenu menu);
 
 private:
-    struct Item;
-    static void on_item_activated(DbusmenuMenuitem*, guint timestamp, gpointer item);
+    void schedule_rebuild();
+    void rebuild();
+    void append_items(DbusmenuMenuitem* parent, const resources::MenuNode& node);
 
     std::string object_path_;
-    MenuActivation on_activated_;
     GObjectPtr<DbusmenuServer> server_;
-    std::vector<std::unique_ptr<Item>> items_;
+    TrayMenu menu_;
+    resources::MenuSubscription subscription_;
+    guint rebuild_source_ = 0;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace dorvatak::gtk

@@ -3,25 +3,29 @@
 namespace dorvatak::gtk {
 
 Result<std::unique_ptr<GtkTray>> GtkTray::create(platform::TrayDescription description, unsigned serial,
-                                                 MenuActivation on_activated) {
-    std::unique_ptr<GtkTray> tray(new GtkTray(description, on_activated));
-    tray->popup_.set_items(description.menu);
+                                                 std::function<void(std::string_view item_id)> on_activated) {
+    std::unique_ptr<GtkTray> tray(new GtkTray(description));
+    TrayMenu menu{menu_model(description.menu),
+                  std::make_shared<const platform::MenuPresenter::Activated>(
+                      [on_activated = std::move(on_activated)](const std::shared_ptr<resources::MenuItem>& item) {
+                          if (item && on_activated) on_activated(item->id());
+                      })};
+    tray->popup_.set_menu(menu);
 
-    // Without a session bus (a bare X session started without one) only the XEmbed icon
-    // can show the tray; that is not a failure.
+    // Without a session bus only the XEmbed icon can show the tray; that is not a failure.
     tray->bus_ = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!tray->bus_) {
-        tray->show_fallback(true);
+        tray->refresh_fallback();
         return tray;
     }
     const std::string path = "/org/dorvatak/Tray/" + std::to_string(serial);
-    tray->dbus_menu_ = std::make_unique<DbusMenu>(path + "/Menu", on_activated);
-    tray->dbus_menu_->set_items(description.menu);
+    tray->dbus_menu_ = std::make_unique<DbusMenu>(path + "/Menu");
+    tray->dbus_menu_->set_menu(menu);
 
     GtkTray* self = tray.get();
     StatusNotifierItem::Callbacks callbacks{
-        [self] { self->popup_.popup(); },
-        [self](bool shown) { self->show_fallback(!shown); },
+        [self](StatusNotifierItem::MenuButton button) { self->show_menu(button); },
+        [self](bool) { self->refresh_fallback(); },
     };
     auto item = StatusNotifierItem::create(tray->bus_.get(), path, tray->dbus_menu_->object_path(), tray->appearance_,
                                            std::move(callbacks));
@@ -30,10 +34,8 @@ Result<std::unique_ptr<GtkTray>> GtkTray::create(platform::TrayDescription descr
     return tray;
 }
 
-GtkTray::GtkTray(platform::TrayDescription description, MenuActivation on_activated)
-    : appearance_{std::move(description.id), TrayIconImage(description.icon), "", std::move(description.tooltip),
-                  true},
-      popup_(on_activated),
+GtkTray::GtkTray(platform::TrayDescription& description)
+    : appearance_{description.id, TrayIconImage(description.icon), "", description.tooltip, true, true},
       fallback_(appearance_, [this] { popup_.popup(); }) {}
 
 GtkTray::~GtkTray() {
@@ -42,35 +44,46 @@ GtkTray::~GtkTray() {
     dbus_menu_.reset();
 }
 
-void GtkTray::show_fallback(bool active) { fallback_.update(active); }
+void GtkTray::show_menu(StatusNotifierItem::MenuButton button) {
+    if (button == StatusNotifierItem::MenuButton::left && !appearance_.menu_on_left_click) return;
+    popup_.popup();
+}
+
+void GtkTray::refresh_fallback() { fallback_.update(!item_ || item_->shown() == false); }
 
 void GtkTray::set_title(std::string_view title) {
     appearance_.title = title;
     if (item_) item_->changed(StatusNotifierItem::Change::title);
-    fallback_.update(!item_ || item_->shown() == false);
+    refresh_fallback();
 }
 
 void GtkTray::set_tooltip(std::string_view tooltip) {
     appearance_.tooltip = tooltip;
     if (item_) item_->changed(StatusNotifierItem::Change::tooltip);
-    fallback_.update(!item_ || item_->shown() == false);
+    refresh_fallback();
 }
 
 void GtkTray::set_icon(const Icon& icon) {
     appearance_.icon = TrayIconImage(icon);
     if (item_) item_->changed(StatusNotifierItem::Change::icon);
-    fallback_.update(!item_ || item_->shown() == false);
+    refresh_fallback();
 }
 
-void GtkTray::set_menu(std::vector<platform::MenuItemDescription> items) {
-    popup_.set_items(items);
-    if (dbus_menu_) dbus_menu_->set_items(items);
+void GtkTray::set_menu(std::shared_ptr<resources::MenuNode> menu, platform::MenuPresenter::Activated activated) {
+    TrayMenu shown{std::move(menu), std::make_shared<const platform::MenuPresenter::Activated>(std::move(activated))};
+    popup_.set_menu(shown);
+    if (dbus_menu_) dbus_menu_->set_menu(std::move(shown));
 }
 
 void GtkTray::set_visible(bool visible) {
     appearance_.visible = visible;
     if (item_) item_->changed(StatusNotifierItem::Change::status);
-    fallback_.update(!item_ || item_->shown() == false);
+    refresh_fallback();
+}
+
+void GtkTray::set_menu_on_left_click(bool on) {
+    appearance_.menu_on_left_click = on;
+    if (item_) item_->changed(StatusNotifierItem::Change::menu_on_left_click);
 }
 
 }  // namespace dorvatak::gtk

@@ -2,10 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "core/result.hpp"
 #include "platform/gtk/tray/dbus_menu.hpp"
@@ -19,25 +19,30 @@ namespace dorvatak::gtk {
 
 // A status icon in the desktop's panel: a status notifier item with its menu over dbusmenu
 // while a panel on the session bus shows such items, and an XEmbed status icon with the same
-// menu and tooltip while none does (a bare X session with a system tray), so that the menu
-// stays reachable. With neither, the icon exists only on the bus and the shell goes on.
+// menu and tooltip while none does (an X session with a plain system tray), so that the
+// menu stays reachable. With neither, the icon exists only on the bus and the shell goes on.
 class GtkTray final : public platform::Tray {
 public:
-    // `serial` tells this icon's objects on the bus apart from other icons' of the process.
+    // The description's items become the menu; a choice reports the item's identifier from
+    // the loop's next turn. `serial` tells this icon's objects on the bus apart from other
+    // icons' of the process.
     static Result<std::unique_ptr<GtkTray>> create(platform::TrayDescription description, unsigned serial,
-                                                   MenuActivation on_activated);
+                                                   std::function<void(std::string_view item_id)> on_activated);
     ~GtkTray() override;
 
     std::string_view id() const override { return appearance_.id; }
     void set_title(std::string_view title) override;
     void set_tooltip(std::string_view tooltip) override;
-    void set_icon(const Icon& icon);
-    void set_menu(std::vector<platform::MenuItemDescription> items);
-    void set_visible(bool visible);
+    void set_icon(const Icon& icon) override;
+    void set_menu(std::shared_ptr<resources::MenuNode> menu, platform::MenuPresenter::Activated activated) override;
+    void set_visible(bool visible) override;
+    void set_menu_on_left_click(bool on) override;
 
 private:
-    GtkTray(platform::TrayDescription description, MenuActivation on_activated);
-    void show_fallback(bool active);
+    explicit GtkTray(platform::TrayDescription& description);
+    void show_menu(StatusNotifierItem::MenuButton button);
+    // The XEmbed icon shows while no panel shows the item (and not before the bus has told).
+    void refresh_fallback();
 
     TrayAppearance appearance_;
     PopupMenu popup_;

@@ -2,6 +2,17 @@
 
 namespace dorvatak::gtk {
 
+std::shared_ptr<resources::Menu> menu_model(const std::vector<platform::MenuItemDescription>& items) {
+    auto menu = std::make_shared<resources::Menu>("");
+    for (const auto& description : items) {
+        auto item = std::make_shared<resources::MenuItem>(resources::MenuItemKind::normal, description.id,
+                                                          description.text);
+        item->set_enabled(description.enabled);
+        menu->insert(std::move(item), menu->items().size());
+    }
+    return menu;
+}
+
 std::string literal_menu_label(std::string_view text) {
     std::string label;
     label.reserve(text.size());

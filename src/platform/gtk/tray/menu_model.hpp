@@ -1,16 +1,24 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/resources/menu.hpp"
+#include "platform/menus.hpp"
 #include "platform/tray.hpp"
 
 namespace dorvatak::gtk {
 
-// What a menu item's activation reports: the identifier of the item.
-using MenuActivation = std::function<void(std::string_view item_id)>;
+// A status icon's menu: the model it shows and what a choice in it does.
+struct TrayMenu {
+    std::shared_ptr<resources::MenuNode> model;
+    std::shared_ptr<const platform::MenuPresenter::Activated> activated;
+};
+
+// The shell's own menu descriptions as a model, so that one renderer shows every menu.
+std::shared_ptr<resources::Menu> menu_model(const std::vector<platform::MenuItemDescription>& items);
 
 // The texts that menus take as mnemonics ("_Open") are meant literally here: every
 // underscore is doubled, so that a text reaches the user as it was given.

@@ -3,34 +3,29 @@
 #include <gtk/gtk.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/tray/menu_model.hpp"
 
 namespace dorvatak::gtk {
 
-// A tray menu as a GTK menu of the shell's own, for the XEmbed status icon and for panels
-// that ask the item to show its menu itself. Activations are handed on as DbusMenu's are.
+// A status icon's menu as a GTK menu of the shell's own, for the XEmbed status icon and for
+// panels that ask the item to show its menu itself. It is built from the model each time it
+// opens, so it always shows the model as it stands.
 class PopupMenu {
 public:
-    explicit PopupMenu(MenuActivation on_activated);
+    PopupMenu();
     ~PopupMenu();
     PopupMenu(const PopupMenu&) = delete;
     PopupMenu& operator=(const PopupMenu&) = delete;
 
-    void set_items(const std::vector<platform::MenuItemDescription>& items);
+    void set_menu(TrayMenu menu) { menu_ = std::move(menu); }
     // Opens the menu under the pointer; nothing when it has no items.
     void popup();
 
 private:
-    struct Item;
-    static void on_activate(GtkMenuItem*, gpointer item);
-
-    MenuActivation on_activated_;
-    GtkWidget* menu_ = nullptr;  // a reference of our own, sunk
-    std::vector<std::unique_ptr<Item>> items_;
+    TrayMenu menu_;
+    GtkWidget* widget_ = nullptr;  // a reference of our own, sunk
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace dorvatak::gtk

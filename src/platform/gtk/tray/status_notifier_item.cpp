@@ -113,8 +113,9 @@ GVariant* StatusNotifierItem::value_of(std::string_view name) const {
     if (name == "IconPixmap") return a.icon.status_notifier_pixmaps();
     if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return empty_pixmaps();
     if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), a.tooltip.c_str(), "");
-    // The panel opens the menu on a press of either button; the item has no action of its own.
-    if (name == "ItemIsMenu") return g_variant_new_boolean(TRUE);
+    // While it is set the panel opens the menu on a press of either button; the item has
+    // no action of its own for the left one.
+    if (name == "ItemIsMenu") return g_variant_new_boolean(a.menu_on_left_click);
     if (name == "Menu") return g_variant_new_object_path(menu_path_.c_str());
     if (name == "XAyatanaLabel") return g_variant_new_string(a.title.c_str());
     if (name == "XAyatanaOrderingIndex") return g_variant_new_uint32(0);
@@ -135,10 +136,9 @@ void StatusNotifierItem::method(GDBusConnection*, const char*, const char*, cons
     g_dbus_method_invocation_return_value(invocation, nullptr);
     // Panels that draw menus themselves never call these; those that cannot (or that ignore
     // ItemIsMenu) ask the item, which shows the same menu under the pointer.
-    if ((method_name == "Activate" || method_name == "ContextMenu" || method_name == "SecondaryActivate") &&
-        self->callbacks_.menu_requested) {
-        self->callbacks_.menu_requested();
-    }
+    if (!self->callbacks_.menu_requested) return;
+    if (method_name == "Activate") self->callbacks_.menu_requested(MenuButton::left);
+    if (method_name == "ContextMenu") self->callbacks_.menu_requested(MenuButton::right);
 }
 
 void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
@@ -171,6 +171,9 @@ void StatusNotifierItem::changed(Change change) {
         case Change::tooltip:
             emit("NewToolTip", nullptr);
             emit_properties_changed({"ToolTip"});
+            return;
+        case Change::menu_on_left_click:
+            emit_properties_changed({"ItemIsMenu"});
             return;
         case Change::status:
             emit("NewStatus", g_variant_new("(s)", appearance_.visible ? "Active" : "Passive"));

@@ -20,10 +20,12 @@ namespace dorvatak::gtk {
 // the owner can fall back to another kind of icon while none does.
 class StatusNotifierItem {
 public:
-    enum class Change { title, icon, tooltip, status };
+    enum class Change { title, icon, tooltip, status, menu_on_left_click };
+    enum class MenuButton { left, right };
 
     struct Callbacks {
-        std::function<void()> menu_requested;        // the panel asks the item to show its menu
+        // The panel asks the item to show its menu itself, after a press of that button.
+        std::function<void(MenuButton button)> menu_requested;
         // Whether a panel shows the item: told once the bus has answered, then at every change.
         std::function<void(bool shown)> shown_changed;
     };

@@ -13,6 +13,7 @@ struct TrayAppearance {
     std::string title;  // beside the icon, where the panel can show a text; empty for none
     std::string tooltip;
     bool visible = true;
+    bool menu_on_left_click = true;  // the right button always opens the menu
 };
 
 }  // namespace dorvatak::gtk

@@ -36,10 +36,13 @@ void XembedStatusIcon::update(bool active) {
 
 void XembedStatusIcon::on_click(GtkStatusIcon*, gpointer self) {
     auto* icon = static_cast<XembedStatusIcon*>(self);
-    if (icon->menu_requested_) icon->menu_requested_();
+    if (icon->appearance_.menu_on_left_click && icon->menu_requested_) icon->menu_requested_();
 }
 
-void XembedStatusIcon::on_popup(GtkStatusIcon*, guint, guint, gpointer self) { on_click(nullptr, self); }
+void XembedStatusIcon::on_popup(GtkStatusIcon*, guint, guint, gpointer self) {
+    auto* icon = static_cast<XembedStatusIcon*>(self);
+    if (icon->menu_requested_) icon->menu_requested_();
+}
 
 G_GNUC_END_IGNORE_DEPRECATIONS
 

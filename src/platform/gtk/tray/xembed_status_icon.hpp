@@ -11,8 +11,8 @@ namespace dorvatak::gtk {
 
 // A status icon in an XEmbed system tray (GtkStatusIcon), for X sessions whose panel speaks
 // no status notifier protocol. It cannot show a text beside the icon: the title goes into
-// its accessible title only, and the tooltip stays what it is. Either mouse button opens
-// the menu, through `menu_requested`.
+// its accessible title only, and the tooltip stays what it is. The right mouse button
+// opens the menu, and the left one too while the appearance says so.
 class XembedStatusIcon {
 public:
     XembedStatusIcon(const TrayAppearance& appearance, std::function<void()> menu_requested);
