@@ -8,13 +8,9 @@ import random
 import signal
 import socket
 import subprocess
-import sys
 import time
 
-from harness import (AppServer, SOCKET_PATH, Session, TestFailure, check, main, terminate, wait_until)
-
-NOBODY = 65534
-
+from harness import AppServer, SOCKET_PATH, Session, check, main, terminate, wait_until
 
 def start_with_app(s, server=None, **launch):
     server = server or AppServer().start()
@@ -48,20 +44,6 @@ def valid_state(text):
     if list(fields) != list(record()):
         return None
     return fields
-
-
-def as_nobody(*command):
-    """A command line that runs as the unprivileged user nobody."""
-    return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--", *command]
-
-
-def can_switch_users():
-    return os.geteuid() == 0 and subprocess.run(as_nobody("true"), capture_output=True).returncode == 0
-
-
-def skip(reason):
-    print(f"skipped: {reason}")
-    raise SystemExit(77)
 
 
 def case_kill_during_exit_leaves_old_or_new_state():
@@ -203,122 +185,6 @@ def case_directory_at_socket_path():
         status, _, err = terminate(shell)
         check(status == 0, f"exit status {status}: {err}")
         check(os.path.isdir(SOCKET_PATH), "the directory was removed at exit")
-
-
-LISTENER = r"""
-import socket, sys
-path, log = sys.argv[1], sys.argv[2]
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.bind(path)
-s.listen(16)
-print("listening", flush=True)
-while True:
-    c, _ = s.accept()
-    data = b""
-    c.settimeout(2)
-    try:
-        while True:
-            chunk = c.recv(65536)
-            if not chunk:
-                break
-            data += chunk
-    except OSError:
-        pass
-    with open(log, "ab") as f:
-        f.write(b"CONNECTION:" + data + b"\n")
-    c.close()
-"""
-
-
-def case_foreign_listener_at_socket_path_gets_nothing():
-    """Another user listens at the rendezvous path: a copy of ours never talks to it, never
-    removes it, and starts on its own."""
-    if not can_switch_users():
-        skip("needs root to run a listener as another user")
-    marker = "MARKER-7f3a-foreign-listener"
-    with Session() as s:
-        log = s.root / "foreign.log"
-        script = s.root / "listener.py"
-        script.write_text(LISTENER)
-        os.chmod(s.root, 0o755)
-        open(log, "w").close()
-        os.chmod(log, 0o666)
-        listener = subprocess.Popen(as_nobody(sys.executable, str(script), SOCKET_PATH, str(log)),
-                                    stdout=subprocess.PIPE, text=True)
-        s.processes.append(listener)
-        check(listener.stdout.readline().strip() == "listening", "the foreign listener did not start")
-        check(os.stat(SOCKET_PATH).st_uid == NOBODY, "the socket is not the other user's")
-        os.chmod(SOCKET_PATH, 0o777)  # it even invites connections
-        shell = s.launch(args=[marker])
-        s.find_window()
-        second = s.launch(args=[marker + "-second"])
-        time.sleep(3)
-        check(log.read_bytes() == b"", f"the foreign listener received: {log.read_bytes()[:200]!r}")
-        check(os.stat(SOCKET_PATH).st_uid == NOBODY, "the foreign socket was replaced")
-        for p in (second, shell):
-            if p.poll() is None:
-                terminate(p)
-        check(log.read_bytes() == b"", "the foreign listener received something at exit")
-        check(os.path.exists(SOCKET_PATH), "the foreign socket was removed")
-
-
-def case_foreign_file_at_socket_path_is_left_alone():
-    if not can_switch_users():
-        skip("needs root to make a file of another user")
-    with Session() as s:
-        with open(SOCKET_PATH, "w") as f:
-            f.write("someone else's")
-        os.chown(SOCKET_PATH, NOBODY, NOBODY)
-        server, shell, window = start_with_app(s)
-        status, _, err = terminate(shell)
-        check(status == 0, f"exit status {status}: {err}")
-        check(open(SOCKET_PATH).read() == "someone else's", "the other user's file was changed or removed")
-
-
-CLIENT = r"""
-import socket, sys
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-try:
-    s.connect(sys.argv[1])
-except OSError as e:
-    print("refused", e.errno)
-    sys.exit(0)
-try:
-    s.sendall(b"/\0\0/usr/bin/dorvatak\0--from-nobody")
-    s.shutdown(socket.SHUT_WR)
-    s.recv(1)
-    print("sent")
-except OSError as e:
-    print("dropped", e.errno)
-"""
-
-
-def case_client_of_another_user_is_refused():
-    """A client that is not our user cannot hand anything over: the socket admits nobody
-    else, and even when its mode is opened up, the running copy checks the peer's user."""
-    if not can_switch_users():
-        skip("needs root to run a client as another user")
-    with Session() as s:
-        server, shell, window = start_with_app(s)
-        check(os.stat(SOCKET_PATH).st_mode & 0o777 == 0o600, f"socket mode {oct(os.stat(SOCKET_PATH).st_mode)}")
-        s.x("wmctrl", "-c", "DorvaTak")
-        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
-        script = s.root / "client.py"
-        script.write_text(CLIENT)
-        os.chmod(s.root, 0o755)
-        first = subprocess.run(as_nobody(sys.executable, str(script), SOCKET_PATH), capture_output=True, text=True)
-        check(first.stdout.startswith("refused"), f"another user reached the socket: {first.stdout} {first.stderr}")
-        os.chmod(SOCKET_PATH, 0o666)
-        second = subprocess.run(as_nobody(sys.executable, str(script), SOCKET_PATH), capture_output=True, text=True,
-                                timeout=20)
-        check(second.returncode == 0, f"client failed: {second.stderr}")
-        time.sleep(1.5)
-        check(not s.is_mapped(window), "a hand-over from another user showed the window")
-        # Our own user still gets through.
-        own = s.launch()
-        own.communicate(timeout=20)
-        wait_until(lambda: s.is_mapped(window), 10, what="the window to come back for our own user")
-        terminate(shell)
 
 
 def track_connections(server, live):

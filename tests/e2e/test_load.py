@@ -3,7 +3,6 @@
 emits events without pause. The figures are printed for docs/reliability.md; the checks are
 on outcomes (every call answered, in order; every launch handed over; memory that settles),
 never on how fast."""
-import json
 import os
 import threading
 import time
