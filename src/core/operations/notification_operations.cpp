@@ -1,0 +1,182 @@
+#include <string>
+#include <vector>
+
+#include "core/dispatch/arguments.hpp"
+#include "core/operations/operation_replies.hpp"
+#include "core/operations/operation_table.hpp"
+
+namespace dorvatak::operations {
+
+namespace {
+
+using platform::Application;
+using platform::NotificationContent;
+
+// The desktop lets the shell notify without asking the user, and the shell lets the page:
+// the permission is granted whenever the desktop has a notification service at all.
+std::string_view permission_of(Application& app) { return app.notifications() ? "granted" : "denied"; }
+
+platform::Notifications* service_or_reject(Invocation& invocation, Application& app) {
+    auto* service = app.notifications();
+    if (!service) reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    return service;
+}
+
+struct Request {
+    NotificationContent content;
+    std::optional<std::int64_t> id;
+};
+
+// {title, body?, icon?, id?} of one notification, read from `payload` under `command`.
+Result<Request> request_argument(const Payload& payload, std::string_view command) {
+    Request request;
+    auto title = dispatch::string_argument(payload, command, "title");
+    if (!title) return Result<Request>::failure(title.error());
+    request.content.title = std::move(title).value();
+    auto body = dispatch::optional_string_argument(payload, command, "body");
+    if (!body) return Result<Request>::failure(body.error());
+    request.content.body = body.value().value_or("");
+    auto icon = dispatch::optional_string_argument(payload, command, "icon");
+    if (!icon) return Result<Request>::failure(icon.error());
+    request.content.icon = icon.value().value_or("");
+    auto id = dispatch::optional_integer_argument(payload, command, "id");
+    if (!id) return Result<Request>::failure(id.error());
+    request.id = id.value();
+    return request;
+}
+
+// The array under `key`; any other value is a type mismatch in the usual words.
+Result<const Json*> array_argument(const Payload& payload, std::string_view command, std::string_view key) {
+    auto value = dispatch::json_argument(payload, command, key);
+    if (!value) return value;
+    if (!value.value()->is_array()) {
+        return Result<const Json*>::failure(
+            dispatch::invalid_args_text(command, key, dispatch::type_mismatch_reason(*value.value(), "a sequence")));
+    }
+    return value;
+}
+
+// The ids under "notifications": integers, or objects with an integer "id".
+Result<std::vector<std::int64_t>> ids_argument(const Payload& payload, std::string_view command) {
+    auto list = array_argument(payload, command, "notifications");
+    if (!list) return Result<std::vector<std::int64_t>>::failure(list.error());
+    std::vector<std::int64_t> ids;
+    for (const Json& entry : *list.value()) {
+        if (entry.is_object()) {
+            auto id = dispatch::integer_argument(Payload(entry), command, "id");
+            if (!id) return Result<std::vector<std::int64_t>>::failure(id.error());
+            ids.push_back(id.value());
+            continue;
+        }
+        // Decoded as if it stood alone under the key, so that its rejection reads like the others.
+        auto id = dispatch::integer_argument(Payload(Json{{"notifications", entry}}), command, "notifications");
+        if (!id) return Result<std::vector<std::int64_t>>::failure(id.error());
+        ids.push_back(id.value());
+    }
+    return ids;
+}
+
+// Shows one notification and answers with its id.
+void show(Invocation& invocation, Application& app) {
+    auto request = take(invocation, request_argument(invocation.payload, invocation.command));
+    if (!request) return;
+    auto* service = service_or_reject(invocation, app);
+    if (!service) return;
+    const auto id = service->show(request->content, request->id);
+    if (!id) return reject(invocation, "the desktop's notification server cannot be reached");
+    resolve(invocation, *id);
+}
+
+void resolve_null(Invocation& invocation) { resolve(invocation, nullptr); }
+
+}  // namespace
+
+void add_notification_operations(OperationTable& table) {
+    table.add("notification.is_permission_granted", [](Invocation& invocation, Application& app) {
+        resolve(invocation, app.notifications() != nullptr);
+    });
+    table.add("notification.request_permission", [](Invocation& invocation, Application& app) {
+        resolve(invocation, permission_of(app));
+    });
+    table.add("notification.permission_state", [](Invocation& invocation, Application& app) {
+        resolve(invocation, permission_of(app));
+    });
+    table.add("notification.check_permissions", [](Invocation& invocation, Application& app) {
+        resolve(invocation, Json{{"display", permission_of(app)}});
+    });
+
+    table.add("notification.notify", show);
+    table.add("notification.show", show);
+
+    // All of the batch is checked before any of it is shown.
+    table.add("notification.batch", [](Invocation& invocation, Application& app) {
+        const auto list = take(invocation, array_argument(invocation.payload, invocation.command, "notifications"));
+        if (!list) return;
+        std::vector<Request> requests;
+        for (const Json& entry : **list) {
+            auto request = take(invocation, request_argument(Payload(entry), invocation.command));
+            if (!request) return;
+            requests.push_back(std::move(*request));
+        }
+        auto* service = service_or_reject(invocation, app);
+        if (!service) return;
+        Json ids = Json::array();
+        for (const auto& request : requests) {
+            const auto id = service->show(request.content, request.id);
+            if (!id) return reject(invocation, "the desktop's notification server cannot be reached");
+            ids.push_back(*id);
+        }
+        resolve(invocation, std::move(ids));
+    });
+
+    const auto close_all = [](Invocation& invocation, Application& app) {
+        const auto ids = take(invocation, ids_argument(invocation.payload, invocation.command));
+        if (!ids) return;
+        auto* service = service_or_reject(invocation, app);
+        if (!service) return;
+        for (const auto id : *ids) service->close(id);
+        resolve_null(invocation);
+    };
+    table.add("notification.cancel", close_all);
+    table.add("notification.remove_active", close_all);
+
+    table.add("notification.active", [](Invocation& invocation, Application& app) {
+        Json list = Json::array();
+        if (auto* service = app.notifications()) {
+            for (const auto& shown : service->active()) {
+                list.push_back(Json{{"id", shown.id},
+                                    {"title", shown.content.title},
+                                    {"body", shown.content.body},
+                                    {"icon", shown.content.icon}});
+            }
+        }
+        resolve(invocation, std::move(list));
+    });
+
+    // This desktop schedules nothing, shows no action buttons and has no channels: these
+    // check their arguments and answer with what is true here.
+    table.add("notification.pending", [](Invocation& invocation, Application&) { resolve(invocation, Json::array()); });
+    table.add("notification.list_channels",
+              [](Invocation& invocation, Application&) { resolve(invocation, Json::array()); });
+    table.add("notification.register_action_types", [](Invocation& invocation, Application&) {
+        if (!take(invocation, array_argument(invocation.payload, invocation.command, "types"))) return;
+        resolve_null(invocation);
+    });
+    table.add("notification.register_listener", [](Invocation& invocation, Application&) {
+        if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "event"))) return;
+        resolve_null(invocation);
+    });
+    table.add("notification.create_channel", [](Invocation& invocation, Application&) {
+        if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"))) return;
+        if (!take(invocation, dispatch::optional_string_argument(invocation.payload, invocation.command, "name"))) {
+            return;
+        }
+        resolve_null(invocation);
+    });
+    table.add("notification.delete_channel", [](Invocation& invocation, Application&) {
+        if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"))) return;
+        resolve_null(invocation);
+    });
+}
+
+}  // namespace dorvatak::operations
