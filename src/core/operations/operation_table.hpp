@@ -43,5 +43,7 @@ void add_resources_operations(OperationTable& table, OperationContext& context);
 void add_webview_operations(OperationTable& table, OperationContext& context);
 void add_window_operations(OperationTable& table, OperationContext& context);
 void add_window_state_operations(OperationTable& table, OperationContext& context);
+void add_notification_operations(OperationTable& table);
+void add_tray_operations(OperationTable& table, OperationContext& context);
 
 }  // namespace dorvatak::operations
