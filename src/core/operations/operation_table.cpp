@@ -8,8 +8,10 @@ OperationTable platform_operations(OperationContext& context) {
     add_event_operations(table);
     add_image_operations(table, context);
     add_menu_operations(table, context);
+    add_notification_operations(table);
     add_path_operations(table, context);
     add_resources_operations(table, context);
+    add_tray_operations(table, context);
     add_webview_operations(table, context);
     add_window_operations(table, context);
     add_window_state_operations(table, context);
