@@ -265,5 +265,205 @@ def case_page_notification_reaches_the_server_and_a_click_shows_the_window():
         terminate(shell)
 
 
+def case_notification_operations():
+    with Session() as s:
+        _, log = s.start_notification_server()
+        server, shell, window = started(s)
+        answers = [
+            ("notification.is_permission_granted", "{}", ["ok", True]),
+            ("notification.request_permission", "{}", ["ok", "granted"]),
+            ("notification.permission_state", "{}", ["ok", "granted"]),
+            ("notification.check_permissions", "{}", ["ok", {"display": "granted"}]),
+            ("notification.pending", "{}", ["ok", []]),
+            ("notification.list_channels", "{}", ["ok", []]),
+            ("notification.notify", "{}", ["err", "invalid args `title` for command `notification.notify`: "
+                                                  "command notification.notify missing required key title"]),
+            ("notification.notify", '{"title": 1}', ["err", "invalid args `title` for command `notification.notify`: "
+                                                            "invalid type: integer `1`, expected a string"]),
+            ("notification.show", '{"title": "t", "body": false}',
+             ["err", "invalid args `body` for command `notification.show`: invalid type: boolean `false`, "
+                     "expected a string"]),
+            ("notification.batch", '{"notifications": 3}',
+             ["err", "invalid args `notifications` for command `notification.batch`: invalid type: integer `3`, "
+                     "expected a sequence"]),
+            ("notification.batch", '{"notifications": [{"title": "a"}, {}]}',
+             ["err", "invalid args `title` for command `notification.batch`: "
+                     "command notification.batch missing required key title"]),
+            ("notification.cancel", '{"notifications": ["a"]}',
+             ["err", "invalid args `notifications` for command `notification.cancel`: invalid type: string \"a\", "
+                     "expected an integer"]),
+        ]
+        for command, args, want in answers:
+            got = call(server, command, args)
+            check(got == want, f"{command} {args}: {got}")
+        check(notifications(log) == [], "a rejected call reached the server")
+
+        first = call(server, "notification.notify", '{"title": "Başlık", "body": "Gövde", "icon": "dialog-information"}')
+        check(first[0] == "ok" and isinstance(first[1], int), f"notify: {first}")
+        shown = wait_until(lambda: notifications(log), 10, what="the notification on the server")
+        check((shown[0]["summary"], shown[0]["body"], shown[0]["app_icon"]) ==
+              ("Başlık", "Gövde", "dialog-information"), f"notification {shown[0]}")
+        # The same id replaces the notification on the screen.
+        again = call(server, "notification.notify", json.dumps({"title": "İkinci", "id": first[1]}))
+        check(again == first, f"replacing notify: {again}")
+        shown = wait_until(lambda: notifications(log)[1:], 10, what="the replacement")
+        check((shown[0]["replaces_id"], shown[0]["summary"], shown[0]["body"]) ==
+              (notifications(log)[0]["id"], "İkinci", ""), f"replacement {shown[0]}")
+        batch = call(server, "notification.batch", '{"notifications": [{"title": "a"}, {"title": "b", "body": "c"}]}')
+        check(batch[0] == "ok" and len(batch[1]) == 2 and first[1] not in batch[1], f"batch: {batch}")
+        active = call(server, "notification.active")
+        check(active[0] == "ok" and [n["id"] for n in active[1]] == [first[1], *batch[1]], f"active: {active}")
+        check([n["title"] for n in active[1]] == ["İkinci", "a", "b"], f"active titles: {active}")
+        check(call(server, "notification.cancel", json.dumps({"notifications": [batch[1][0]]})) == ["ok", None], "cancel")
+        check(call(server, "notification.remove_active", json.dumps({"notifications": [{"id": batch[1][1]}]})) ==
+              ["ok", None], "remove_active")
+        active = call(server, "notification.active")
+        check([n["id"] for n in active[1]] == [first[1]], f"active after cancel: {active}")
+        closes = [json.loads(line) for line in log.read_text().splitlines() if '"CloseNotification"' in line]
+        check(len(closes) == 2, f"close calls on the server: {closes}")
+
+        # A click on it brings the hidden window back.
+        check(call(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        bus = dbus.bus.BusConnection(s.env["DBUS_SESSION_BUS_ADDRESS"])
+        bus.get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications").Click(
+            dbus.UInt32(notifications(log)[0]["id"]), dbus_interface="org.dorvatak.Test")
+        wait_until(lambda: s.is_mapped(window), 10, what="the window to show after the click")
+        wait_until(lambda: call(server, "notification.active") == ["ok", []], 10, what="the clicked one to close")
+        terminate(shell)
+
+
+PAGE_TRAY = """
+const inv = (c, a) => window.dorvatak.invoke(c, a);
+const play = await inv('menu.new', {kind: 'item', id: 'play', text: 'Çal_ma'});
+const loop = await inv('menu.new', {kind: 'check', id: 'loop', text: 'Döngü', checked: true});
+const quit = await inv('menu.new', {kind: 'item', id: 'quit', text: 'Kapat'});
+const menu = await inv('menu.new', {kind: 'menu', items: [play.handle, loop.handle, quit.handle]});
+window.__menuEvents = [];
+await window.dorvatak.listen('dt-menu-item', e => window.__menuEvents.push(e.payload));
+window.__menu = menu.handle;
+return await inv('tray.new', {id: 'player', menu: menu.handle, tooltip: 'Oynatıcı', title: 'Bach'});
+"""
+
+
+def item_at(shell_tray, item):
+    tray = Tray.__new__(Tray)
+    tray.bus = shell_tray.bus
+    name, path = item.split("/", 1)
+    tray.name, tray.path = name, "/" + path
+    tray.item = tray.bus.get_object(tray.name, tray.path)
+    return tray
+
+
+def page_trays(shell_tray):
+    """The page's icons that are on the bus. A watcher keeps listing an icon that left while its
+    connection stays, as panels' watchers do; such an icon no longer answers."""
+    items = [item_at(shell_tray, item) for item in shell_tray.registered() if not item.endswith(shell_tray.path)]
+    return [tray for tray in items if not gone(tray)]
+
+
+def page_tray(shell_tray):
+    trays = wait_until(lambda: page_trays(shell_tray), 10, what="the page's icon on the watcher")
+    check(len(trays) == 1, f"page icons: {[t.path for t in trays]}")
+    return trays[0]
+
+
+def gone(tray):
+    try:
+        tray.properties()
+    except dbus.DBusException:
+        return True
+    return False
+
+
+def case_page_tray_operations():
+    with Session() as s:
+        server, shell, window = started(s)
+        shell_tray = Tray(s)
+        created = server.evaluate(PAGE_TRAY)
+        check(created["id"] == "player" and isinstance(created["handle"], int), f"tray.new: {created}")
+        tray = page_tray(shell_tray)
+        p = tray.properties()
+        check((str(p["Id"]), str(p["Title"]), str(p["ToolTip"][2])) == ("player", "Bach", "Oynatıcı"), f"props {p}")
+        check(any(int(w) == 32 for w, _, _ in p["IconPixmap"]), "the page's icon has not the window icon by default")
+        items = tray.menu_items()
+        check([props.get("label") for _, props in items] == ["Çal__ma", "Döngü", "Kapat"], f"menu {items}")
+        check(items[1][1].get("toggle-type") == "checkmark" and items[1][1].get("toggle-state") == 1,
+              f"check item {items[1]}")
+
+        tray.click("Çal__ma")
+        wait_until(lambda: server.evaluate("return window.__menuEvents;") == [{"id": "play"}], 10,
+                   what="the page's menu event")
+        tray.click("Döngü")
+        wait_until(lambda: tray.menu_items()[1][1].get("toggle-state") == 0, 10, what="the check item to clear")
+
+        h = created["handle"]
+        steps = [
+            ("tray.new", '{"id": "player"}', ["err", "invalid args `id` for command `tray.new`: "
+                                                    "a tray icon with the id player exists already"]),
+            ("tray.new", '{"id": "dorvatak-tray"}', ["err", "invalid args `id` for command `tray.new`: "
+                                                           "a tray icon with the id dorvatak-tray exists already"]),
+            ("tray.new", '{"menu": 999}', ["err", "invalid args `menu` for command `tray.new`: "
+                                                "there is no resource with the handle 999"]),
+            ("tray.get_by_id", '{"id": "player"}', ["ok", {"handle": h, "id": "player"}]),
+            ("tray.get_by_id", '{"id": "dorvatak-tray"}', ["ok", None]),
+            ("tray.get_by_id", '{"id": "nothing"}', ["ok", None]),
+            ("tray.remove_by_id", '{"id": "dorvatak-tray"}', ["err", "invalid args `id` for command `tray.remove_by_id`: "
+                                                                   "the tray icon dorvatak-tray is the shell's own"]),
+            ("tray.set_title", json.dumps({"handle": h, "title": "Mozart"}), ["ok", None]),
+            ("tray.set_tooltip", json.dumps({"handle": h, "tooltip": None}), ["ok", None]),
+            ("tray.set_visible", json.dumps({"handle": h, "visible": False}), ["ok", None]),
+            ("tray.set_show_menu_on_left_click", json.dumps({"handle": h, "enable": False}), ["ok", None]),
+            ("tray.set_icon_as_template", json.dumps({"handle": h, "asTemplate": True}), ["ok", None]),
+            ("tray.set_temp_dir_path", json.dumps({"handle": h, "path": "/tmp"}), ["ok", None]),
+            ("tray.set_visible", json.dumps({"handle": h}), ["err", "invalid args `visible` for command "
+                                                                    "`tray.set_visible`: command tray.set_visible "
+                                                                    "missing required key visible"]),
+            ("tray.set_title", json.dumps({"handle": server.evaluate("return window.__menu;"), "title": "x"}),
+             ["err", f"invalid args `handle` for command `tray.set_title`: the resource with the handle "
+                     f"{server.evaluate('return window.__menu;')} is a menu, not a tray icon"]),
+        ]
+        for command, args, want in steps:
+            got = call(server, command, args)
+            check(got == want, f"{command} {args}: {got}")
+        p = tray.properties()
+        check((str(p["Title"]), str(p["XAyatanaLabel"]), str(p["ToolTip"][2]), str(p["Status"]), bool(p["ItemIsMenu"]))
+              == ("Mozart", "Mozart", "", "Passive", False), f"after the changes: {p}")
+        # The shell's own icon is not touched by any of it.
+        check(shell_tray.texts()["tooltip"] == "DorvaTak", f"the shell's icon changed: {shell_tray.texts()}")
+
+        icon = server.evaluate("const i = await window.dorvatak.invoke('image.new', "
+                               "{rgba: [255, 0, 0, 255, 0, 255, 0, 128], width: 2, height: 1}); "
+                               f"await window.dorvatak.invoke('tray.set_icon', {{handle: {h}, icon: i.handle}}); "
+                               "return i.handle;")
+        pixmaps = {(int(w), int(ht)): bytes(bytearray(d)) for w, ht, d in tray.properties()["IconPixmap"]}
+        check(pixmaps.get((2, 1)) == bytes([255, 255, 0, 0, 128, 0, 255, 0]), f"pixmaps {list(pixmaps)}")
+        check(call(server, "tray.set_menu", json.dumps({"handle": h, "menu": None})) == ["ok", None], "set_menu null")
+        wait_until(lambda: tray.menu_items() == [], 10, what="the menu to go")
+        del icon
+
+        check(call(server, "tray.remove_by_id", '{"id": "player"}') == ["ok", None], "remove_by_id")
+        wait_until(lambda: gone(tray), 10, what="the page's icon to leave the bus")
+        check(call(server, "tray.get_by_id", '{"id": "player"}') == ["ok", None], "get_by_id after removal")
+        check(call(server, "tray.set_title", json.dumps({"handle": h, "title": "x"})) ==
+              ["err", f"invalid args `handle` for command `tray.set_title`: the resource with the handle {h} "
+                      "has been released"], "a removed icon's handle")
+        check(not gone(shell_tray), "the shell's own icon left the bus")
+
+        # The icons of a page go with it.
+        server.evaluate(PAGE_TRAY)
+        tray = page_tray(shell_tray)
+        server.evaluate("setTimeout(() => location.reload(), 50); return true;")
+        server.wait_loaded(2)
+        wait_until(lambda: gone(tray), 10, what="the reloaded page's icon to leave the bus")
+
+        # An item "quit" in any menu of the application quits, as the tray's own does.
+        server.evaluate(PAGE_TRAY)
+        page_tray(shell_tray).click("Kapat")
+        shell.wait(20)
+        check(shell.returncode == 0, f"exit status {shell.returncode}")
+        check(s.state_file().exists(), "no state file after quitting from the page's menu")
+
+
 if __name__ == "__main__":
     main(globals())

@@ -98,9 +98,19 @@ StatusNotifierItem::~StatusNotifierItem() {
     g_cancellable_cancel(cancellable_.get());
     if (watch_) g_bus_unwatch_name(watch_);
     if (watcher_signals_) g_dbus_connection_signal_unsubscribe(bus_.get(), watcher_signals_);
-    // Panels drop an item whose object is gone when they next look; the watcher drops it
-    // when the process leaves the bus.
-    if (registration_) g_dbus_connection_unregister_object(bus_.get(), registration_);
+    // Watchers forget an item only when its connection leaves the bus, and every icon of the
+    // process shares one connection: a panel is first told the item is passive, which makes
+    // it take the icon away, as libappindicator does it too.
+    if (registration_) {
+        emit("NewStatus", g_variant_new("(s)", "Passive"));
+        GVariantBuilder changed;
+        g_variant_builder_init(&changed, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&changed, "{sv}", "Status", g_variant_new_string("Passive"));
+        g_dbus_connection_emit_signal(bus_.get(), nullptr, object_path_.c_str(), "org.freedesktop.DBus.Properties",
+                                      "PropertiesChanged",
+                                      g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr), nullptr);
+        g_dbus_connection_unregister_object(bus_.get(), registration_);
+    }
 }
 
 GVariant* StatusNotifierItem::value_of(std::string_view name) const {
