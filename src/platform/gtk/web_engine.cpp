@@ -37,6 +37,20 @@ offline::LoadFailure classify(const GError* error) {
     return offline::LoadFailure::other;
 }
 
+// Whether the machine has a GPU the web engine could composite with. Without a DRM render
+// node, compositing would run on the CPU through a software GL, which costs the shell about
+// a second of start-up and a third of its memory and gives the page nothing.
+bool has_gpu() {
+    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+    if (!dir) return false;
+    bool found = false;
+    while (const char* name = g_dir_read_name(dir)) {
+        if (g_str_has_prefix(name, "renderD")) found = true;
+    }
+    g_dir_close(dir);
+    return found;
+}
+
 bool is_local(const std::string& uri) {
     return uri.starts_with(std::string(config::local_scheme) + ":");
 }
@@ -90,6 +104,9 @@ WebEngine::WebEngine(const AppContext& context) : context_data_(context) {
     // A document restored from the back-forward cache would come back without going through
     // the bridge's install; the shell keeps one document per view alive instead.
     webkit_settings_set_enable_page_cache(settings_.get(), FALSE);
+    if (!has_gpu()) {
+        webkit_settings_set_hardware_acceleration_policy(settings_.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     signals_.emplace_back(g_network_monitor_get_default(), "network-changed", &WebEngine::on_network_changed, this);
 }
