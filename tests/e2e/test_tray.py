@@ -166,6 +166,41 @@ def case_runs_without_any_panel():
         check(status == 0, f"exit status {status}: {err!r}")
 
 
+def start_system_tray(s):
+    """An XEmbed system tray (a panel of the kind that knows no status notifier items)."""
+    tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                             "--height", "24"], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.processes.append(tray)
+    wait_until(lambda: s.x("xdotool", "search", "--class", "trayer", check_status=False).stdout.strip(), 10,
+               what="the system tray")
+
+
+def embedded_icons(s):
+    return s.x("xdotool", "search", "--onlyvisible", "--classname", "dorvatak-tray", check_status=False).stdout.split()
+
+
+def case_xembed_icon_while_no_panel_shows_items():
+    with Session() as s:
+        start_system_tray(s)
+        server, shell, window = started(s)
+        Tray(s)
+        # A panel shows the item: no second icon in the system tray.
+        time.sleep(1)
+        check(embedded_icons(s) == [], "an XEmbed icon beside the status notifier item")
+        watcher = next(p for p in s.processes if "status_notifier_watcher.py" in " ".join(p.args))
+        watcher.terminate()
+        watcher.wait(5)
+        icon = wait_until(lambda: embedded_icons(s), 10, what="the XEmbed icon once the watcher is gone")[0]
+        # A left click opens the menu; its last item quits.
+        s.x("xdotool", "mousemove", "--window", icon, "8", "8", "click", "1")
+        shown = lambda: s.x("xdotool", "search", "--onlyvisible", "--class", "com.dorvatak.app",
+                            check_status=False).stdout.split()
+        wait_until(lambda: len(shown()) > 1, 10, what="the menu beside the window")
+        s.x("xdotool", "key", "Up", "Return")
+        shell.wait(20)
+        check(shell.returncode == 0, f"exit status {shell.returncode}")
+        check(s.state_file().exists(), "no state file after quitting from the XEmbed icon's menu")
+
 # The focus shortcut ------------------------------------------------------------------------
 
 def listen_for_focus(server):
