@@ -264,6 +264,34 @@ def case_shortcut_held_by_another_program():
         check("ctrl+alt+p" in err, f"the diagnostic does not name the shortcut: {err!r}")
 
 
+def case_shortcut_through_the_portal_in_a_wayland_session():
+    # In a Wayland session X11 grabs only see keys while the shell's own window has the
+    # focus; the desktop portal binds the shortcut for the whole session instead.
+    with Session() as s:
+        log = s.root / "portal.jsonl"
+        log.touch()
+        s.start_helper("shortcut_portal.py", str(log), bus_name="org.freedesktop.portal.Desktop")
+        server = AppServer().start()
+        shell = s.launch(extra_env={"WAYLAND_DISPLAY": "wayland-dorvatak-test", "XDG_SESSION_TYPE": "wayland"})
+        s.find_window()
+        server.wait_loaded()
+        bound = wait_until(lambda: [json.loads(line) for line in log.read_text().splitlines()], 10,
+                           what="the shortcut bound through the portal")
+        check(len(bound) == 1 and bound[0]["trigger"] == "CTRL+ALT+p", f"bound {bound}")
+        listen_for_focus(server)
+        # The key grab is not taken: another program may hold the combination on X11.
+        check(s.start_helper("hold_key_grab.py").stdout.readline().strip() == "grabbed",
+              "the shell holds the X11 grab in a Wayland session")
+        bus = dbus.bus.BusConnection(s.env["DBUS_SESSION_BUS_ADDRESS"])
+        portal = bus.get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop")
+        for expected in (1, 2):
+            portal.Press(bound[0]["id"], dbus_interface="org.dorvatak.Test")
+            wait_until(lambda: len(focus_events(server)) >= expected, 10, what=f"event {expected} from the portal")
+        time.sleep(1)
+        check(focus_events(server) == [None, None], f"events {focus_events(server)}")
+        status, out, err = terminate(shell)
+        check(status == 0 and err == "", f"exit {status}, diagnostics {err!r}")
+
 # Notifications -------------------------------------------------------------------------------
 
 def notifications(log):
