@@ -94,11 +94,13 @@ Result<std::vector<ItemPtr>> items_argument(OperationContext& context, const Inv
     return items;
 }
 
-// Puts `items` into `node` from `position` on, in order; stops at the first that does not fit.
+// Puts `items` into `node` from `position` on, in order, all or none.
 Result<Unit> insert_items(const Invocation& invocation, MenuNode& node, const std::vector<ItemPtr>& items,
                           std::size_t position) {
+    const std::size_t first = position;
     for (const auto& item : items) {
         if (auto inserted = node.insert(item, position); !inserted) {
+            while (position > first) node.remove_at(--position);
             return Result<Unit>::failure(dispatch::invalid_args_text(invocation.command, "items", inserted.error()));
         }
         ++position;

@@ -39,6 +39,12 @@ std::string ResourceTable::wrong_kind_text(Handle handle, ResourceKind found, Re
     return text;
 }
 
+std::string ResourceTable::unusable_text(Handle handle, ResourceKind kind) {
+    std::string text = "the resource with the handle " + std::to_string(handle) + " cannot be used as ";
+    text.append(kind_name(kind));
+    return text;
+}
+
 Result<const std::any*> ResourceTable::find(Handle handle, ResourceKind kind) const {
     if (auto alive = live(handle); !alive) return Result<const std::any*>::failure(alive.error());
     const Entry& entry = entries_.at(handle);

@@ -56,7 +56,7 @@ public:
         auto entry = find(handle, kind);
         if (!entry) return Result<std::shared_ptr<T>>::failure(entry.error());
         const auto* object = std::any_cast<std::shared_ptr<T>>(entry.value());
-        if (object == nullptr) return Result<std::shared_ptr<T>>::failure(wrong_kind_text(handle, kind, kind));
+        if (object == nullptr) return Result<std::shared_ptr<T>>::failure(unusable_text(handle, kind));
         return *object;
     }
 
@@ -83,6 +83,7 @@ private:
     Result<const std::any*> find(Handle handle, ResourceKind kind) const;
     Result<Unit> live(Handle handle) const;
     static std::string wrong_kind_text(Handle handle, ResourceKind found, ResourceKind wanted);
+    static std::string unusable_text(Handle handle, ResourceKind kind);
 
     std::map<Handle, Entry> entries_;
     std::map<const void*, Handle> by_address_;

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config/app_config.hpp"
+#include "core/operations/operation_table.hpp"
+#include "core/resources/resource_table.hpp"
+#include "core/window_state/window_state_service.hpp"
+#include "fake_platform.hpp"
+#include "platform/backend.hpp"
+
+// Stand-ins for what the page's platform operations reach beyond the window and the tray,
+// and a fixture that runs one operation at a time and hands back its one reply.
+namespace dorvatak::fakes {
+
+// Details of a window, answered from fields; requests are recorded in order.
+class FakeDetails final : public platform::WindowDetails {
+public:
+    std::vector<std::string> requests;
+    std::optional<PhysicalPosition> inner = PhysicalPosition{11, 32};
+    std::optional<PhysicalSize> outer = PhysicalSize{1282, 865};
+    double scale = 2;
+    bool focused = true;
+    bool resizable = true;
+    bool enabled = true;
+    bool on_top = false;
+    std::string window_title = "DorvaTak";
+    platform::Theme window_theme = platform::Theme::dark;
+    std::optional<PhysicalPosition> view_position = PhysicalPosition{0, 25};
+    std::optional<PhysicalSize> view_size = PhysicalSize{1280, 815};
+
+    std::optional<PhysicalPosition> inner_position() const override { return inner; }
+    std::optional<PhysicalSize> outer_size() const override { return outer; }
+    double scale_factor() const override { return scale; }
+    bool is_focused() const override { return focused; }
+    bool is_resizable() const override { return resizable; }
+    bool is_minimizable() const override { return true; }
+    bool is_maximizable() const override { return resizable; }
+    bool is_closable() const override { return true; }
+    bool is_enabled() const override { return enabled; }
+    bool is_always_on_top() const override { return on_top; }
+    std::string title() const override { return window_title; }
+    platform::Theme theme() const override { return window_theme; }
+    void start_dragging() override { requests.emplace_back("start_dragging"); }
+    void minimize() override { requests.emplace_back("minimize"); }
+    void edit(platform::EditCommand command) override {
+        requests.push_back("edit(" + std::to_string(static_cast<int>(command)) + ")");
+    }
+    std::optional<PhysicalPosition> webview_position() const override { return view_position; }
+    std::optional<PhysicalSize> webview_size() const override { return view_size; }
+    void toggle_devtools() override { requests.emplace_back("toggle_devtools"); }
+};
+
+// Decodes the bytes {1, 2, 3} to one red pixel and the file "/images/red.png" to the same;
+// everything else fails with a text that names it.
+class FakeCodec final : public platform::ImageCodec {
+public:
+    Result<resources::RgbaImage> decode(std::span<const std::uint8_t> bytes) override {
+        if (bytes.size() == 3 && bytes[0] == 1 && bytes[1] == 2 && bytes[2] == 3) return red();
+        return Result<resources::RgbaImage>::failure("the bytes are not a PNG or JPEG image");
+    }
+    Result<resources::RgbaImage> load(const std::string& path) override {
+        loaded.push_back(path);
+        if (path == "/images/red.png") return red();
+        return Result<resources::RgbaImage>::failure("\"" + path + "\" is not a regular file");
+    }
+    std::vector<std::string> loaded;
+
+private:
+    static resources::RgbaImage red() { return {1, 1, {255, 0, 0, 255}}; }
+};
+
+// Remembers what it was asked to show and the activation callbacks that came with it.
+class FakePresenter final : public platform::MenuPresenter {
+public:
+    // Held weakly, as the presenter's contract says it must.
+    struct Shown {
+        std::weak_ptr<resources::MenuNode> menu;
+        std::string window;
+        std::optional<platform::MenuPosition> position;
+        Activated activated;
+    };
+    std::vector<Shown> popups;
+    std::vector<Shown> window_menus;
+    std::vector<std::string> about;
+
+    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, platform::Window& window,
+                       std::optional<platform::MenuPosition> position, Activated activated) override {
+        popups.push_back({menu, std::string(window.label()), position, std::move(activated)});
+        return Unit{};
+    }
+    void set_window_menu(platform::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+                         Activated activated) override {
+        window_menus.push_back({menu, std::string(window.label()), std::nullopt, std::move(activated)});
+    }
+    void show_about(std::string_view product_name, std::string_view version, std::string_view) override {
+        about.push_back(std::string(product_name) + " " + std::string(version));
+    }
+};
+
+// The application handle of FakeApplication with every facility of the operations added.
+// Each facility can be taken away to see how an operation copes without it.
+class DesktopFake final : public platform::Application {
+public:
+    FakeApplication base;
+    FakeDetails details;
+    FakeCodec codec;
+    FakePresenter presenter;
+    bool has_details = true;
+    bool has_codec = true;
+    bool has_presenter = true;
+    std::optional<PhysicalPosition> cursor = PhysicalPosition{-10, 20};
+    std::optional<Monitor> primary;
+    std::map<platform::UserDirectory, std::string> directories;
+    std::string version = "GTK 3.24, WebKitGTK 2.50";
+
+    platform::Window* window(std::string_view label) override { return base.window(label); }
+    std::vector<Monitor> monitors() const override { return base.monitors(); }
+    Result<Unit> create_tray(platform::TrayDescription description) override {
+        return base.create_tray(std::move(description));
+    }
+    platform::Tray* tray(std::string_view id) override { return base.tray(id); }
+    const Icon* default_window_icon() const override { return base.default_window_icon(); }
+    bool emit(std::string_view target, std::string_view event, const Json& payload) override {
+        return base.emit(target, event, payload);
+    }
+    void request_exit(int status) override { base.request_exit(status); }
+    void post(std::function<void()> task) override { base.post(std::move(task)); }
+
+    platform::WindowDetails* window_details(std::string_view label) override {
+        return has_details && base.window(label) ? &details : nullptr;
+    }
+    platform::ImageCodec* image_codec() override { return has_codec ? &codec : nullptr; }
+    platform::MenuPresenter* menu_presenter() override { return has_presenter ? &presenter : nullptr; }
+    std::optional<PhysicalPosition> cursor_position() const override { return cursor; }
+    std::optional<Monitor> primary_monitor() const override { return primary; }
+    std::optional<std::string> user_directory(platform::UserDirectory directory) const override {
+        const auto found = directories.find(directory);
+        return found == directories.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    std::string platform_version() const override { return version; }
+};
+
+// Files in memory and a working directory; nothing else is used by the operations.
+class FakeBackend final : public platform::Backend {
+public:
+    std::map<std::string, std::string> files;
+    std::optional<std::string> working_directory = std::string("/home/user/work");
+    bool writable = true;
+
+    platform::HandOverOutcome hand_over(const std::string&, std::string_view) override {
+        return platform::HandOverOutcome::nobody_listening;
+    }
+    bool listen(const std::string&, std::function<void(std::string)>) override { return true; }
+    void stop_listening() override {}
+    std::optional<std::string> current_directory() override { return working_directory; }
+    std::vector<std::string> command_line() override { return {"dorvatak"}; }
+    void post(std::function<void()> task) override { task(); }
+    std::string config_directory(std::string_view id) override { return "/config/" + std::string(id); }
+    std::optional<std::string> read_file(const std::string& path) override {
+        const auto found = files.find(path);
+        return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    bool write_file_atomically(const std::string& path, std::string_view bytes) override {
+        if (!writable) return false;
+        files[path] = std::string(bytes);
+        return true;
+    }
+    Result<Unit> open_display() override { return Unit{}; }
+    Result<Unit> register_shortcut(const shortcut::Shortcut&) override { return Unit{}; }
+    Result<Unit> start_notifications(std::string_view) override { return Unit{}; }
+    int run(const AppContext&, platform::ShellEvents&) override { return 0; }
+};
+
+// Records the menu activations and close requests that reach the core's handlers.
+class RecordingEvents final : public platform::ShellEvents {
+public:
+    std::vector<std::string> menu_items;
+    std::vector<std::string> close_requests;
+
+    void window_created(platform::Application&, platform::Window&) override {}
+    void window_moved(platform::Window&, PhysicalPosition) override {}
+    void window_resized(platform::Window&, PhysicalSize) override {}
+    void close_requested(platform::Application&, platform::Window& window) override {
+        close_requests.emplace_back(window.label());
+    }
+    Result<Unit> setup(platform::Application&) override { return Unit{}; }
+    void reopen_requested(platform::Application&) override {}
+    void menu_item_activated(platform::Application&, std::string_view item_id) override {
+        menu_items.emplace_back(item_id);
+    }
+    void shortcut(platform::Application&, platform::KeyState) override {}
+    void invoke(platform::Application&, Invocation, const platform::PageSender&) override {}
+    void page_changed(platform::Application&, std::string_view) override {}
+    void exiting(platform::Application&) override {}
+};
+
+// One operation table over the fakes, with a main window.
+class OperationsTest : public ::testing::Test {
+protected:
+    static constexpr const char* state_file = "/config/com.dorvatak.app/.window-state.json";
+
+    config::AppConfig config;
+    FakeBackend backend;
+    RecordingEvents events;
+    window_state::WindowStateService window_state;
+    resources::ResourceTable resources;
+    operations::OperationContext context{config, backend, events, window_state, state_file, resources};
+    operations::OperationTable table = operations::platform_operations(context);
+    DesktopFake app;
+    FakeWindow& main = app.base.add_window("main");
+
+    // Runs `command` with a JSON payload and returns its one reply.
+    Reply call(const std::string& command, Json args = Json::object()) { return call_with(command, std::move(args)); }
+    Reply call_bytes(const std::string& command, Bytes bytes) { return call_with(command, std::move(bytes)); }
+
+    // The reply's value when it resolved; a failed expectation otherwise.
+    static Json ok(const Reply& reply) {
+        EXPECT_EQ(reply.kind, Reply::Kind::resolved) << reply.value.dump();
+        if (reply.value.is_text()) return Json(std::get<std::string>(reply.value.value));
+        return std::get<Json>(reply.value.value);
+    }
+    // The rejection text; a failed expectation when the call resolved.
+    static std::string rejected(const Reply& reply) {
+        EXPECT_EQ(reply.kind, Reply::Kind::rejected) << reply.value.dump();
+        const Json& value = std::get<Json>(reply.value.value);
+        return value.is_string() ? value.get<std::string>() : value.dump();
+    }
+
+private:
+    Reply call_with(const std::string& command, Payload payload) {
+        const auto* handler = table.find(command);
+        if (!handler) {
+            ADD_FAILURE() << "no handler for " << command;
+            return Reply::rejected("no handler");
+        }
+        ReplyLog log;
+        Invocation invocation{command, std::move(payload), log.responder()};
+        (*handler)(invocation, app);
+        EXPECT_EQ(log.replies.size(), 1u) << command;
+        if (log.replies.empty()) return Reply::rejected("no reply");
+        return log.replies.front();
+    }
+};
+
+}  // namespace dorvatak::fakes
