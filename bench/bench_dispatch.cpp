@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/unit/fake_platform.hpp"
+#include "../tests/unit/operations_fixture.hpp"
 #include "core/bridge/invocation_router.hpp"
 
 namespace {
@@ -12,13 +13,21 @@ using namespace dorvatak;
 
 const char* origin = "https://app.dorvatak.com";
 
-bridge::InvocationRouter make_router() {
-    return bridge::InvocationRouter(std::move(policy::build_admission_table(origin)).value(),
-                                    operations::platform_operations());
-}
+// The shell's router over stand-ins for the desktop, as the unit tests build it.
+struct Router {
+    config::AppConfig config;
+    fakes::FakeBackend backend;
+    fakes::RecordingEvents events;
+    window_state::WindowStateService window_state;
+    resources::ResourceTable resources;
+    operations::OperationContext context{config, backend, events, window_state, "/state.json", resources};
+    bridge::InvocationRouter router{std::move(policy::build_admission_table(origin)).value(),
+                                    operations::platform_operations(context)};
+};
 
 void route(benchmark::State& state, const char* command, Json args) {
-    const auto router = make_router();
+    Router shell;
+    const auto& router = shell.router;
     fakes::FakeApplication app;
     const platform::PageSender sender{"https://app.dorvatak.com/inbox?tab=2#top", "main", "main"};
     std::size_t replies = 0;
@@ -30,9 +39,9 @@ void route(benchmark::State& state, const char* command, Json args) {
 }
 
 void BM_AdmissionOnly(benchmark::State& state) {
-    const auto router = make_router();
+    Router shell;
     for (auto _ : state) {
-        auto admitted = router.gate().admit("show_window", "main", "main", "https://app.dorvatak.com/inbox?tab=2#top");
+        auto admitted = shell.router.gate().admit("show_window", "main", "main", "https://app.dorvatak.com/inbox?tab=2#top");
         benchmark::DoNotOptimize(admitted);
     }
 }
