@@ -3,11 +3,12 @@
 JOBS ?= 2
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+PACKAGE_DIR := build/package
 TEST_HOST := 127.0.0.1
 TEST_PORT := 47443
 TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
 
-.PHONY: all deps run build test test-build clean
+.PHONY: all deps run build test test-build package bench clean
 
 all: build
 
@@ -31,6 +32,21 @@ test-build:
 
 test: test-build
 	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The Debian package of a release build, compiled with Debian's hardening flags as a
+# Debian build would be (build type None: the flags are dpkg-buildflags' alone).
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps
+	@cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=None \
+	  -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
+	@cmake --build $(PACKAGE_DIR) -j$(JOBS)
+	@cd $(PACKAGE_DIR) && cpack -G DEB
+
+bench:
+	@scripts/run-bench.sh
 
 clean:
 	rm -rf build

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# `make bench`: builds the benchmark build and measures, in one run, what docs/performance.md
+# reports; writes the figures into that file. Not part of `make test`.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/bench
+tls=$root/build/test/tls
+origin=https://127.0.0.1:47443
+cd "$root"
+scripts/install-deps.sh build test bench
+scripts/make-test-cert.sh "$tls" 127.0.0.1
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDORVATAK_BUILD_BENCH=ON \
+  -DDORVATAK_APP_ORIGIN=$origin -DDORVATAK_TEST_CERT="$tls/cert.pem" >/dev/null
+cmake --build "$build" -j"${JOBS:-2}"
+
+export DORVATAK_SHELL=$build/dorvatak DORVATAK_TEST_ORIGIN=$origin DORVATAK_TEST_TLS_DIR=$tls
+sandbox=tests/e2e/sandbox.sh
+out=$(mktemp)
+{
+  echo '<!-- Written by `make bench` (scripts/run-bench.sh); edit the method text there. -->'
+  echo '# Performance'
+  echo
+  echo 'Every figure below was measured in one run of `make bench` on the machine it names; the'
+  echo 'shells are compared side by side in that run, so only the ratios carry over to another'
+  echo 'machine. The loopback HTTPS server is the Python one of the end-to-end tests, which makes'
+  echo 'its fetch() figures a floor for the page, not for the network.'
+  echo
+  echo '## Start-up and memory against the shells users pick instead'
+  echo
+  echo 'Start to first paint: from the process start to the frame in which the page reports (after'
+  echo 'two animation frames) that it has painted; cross-checked by polling the window on the X server'
+  echo 'for the page colour. Memory: PSS summed over the whole process tree (UI, web and network'
+  echo 'processes), idle four seconds after the load, and after the page holds a 5 MB string.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/compare.py "$build" "${RUNS:-5}"
+  echo
+  echo '## The embedded placeholder'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/measure_startup.py "${RUNS:-5}" | sed 's/^/- /'
+  echo
+  echo '## The largest reply'
+  echo
+  echo '```'
+  "$sandbox" /usr/bin/python3 -u bench/transport.py "$build"
+  echo '```'
+  echo
+  echo '## The shell'"'"'s own work per call'
+  echo
+  echo 'Google Benchmark, admission check plus dispatch up to the reply, for a remote page address:'
+  echo
+  echo '```'
+  "$build/bench/dorvatak_bench_dispatch" --benchmark_min_time=0.5 2>/dev/null | sed -n '/^Benchmark/,$p'
+  echo '```'
+  echo
+  echo 'Base64 of the largest track against memcpy of the same bytes:'
+  echo
+  echo '```'
+  "$build/bench/dorvatak_bench_base64" --benchmark_min_time=0.5 2>/dev/null | sed -n '/^Benchmark/,$p'
+  echo '```'
+} > "$out"
+mv "$out" docs/performance.md
+echo "wrote docs/performance.md"
