@@ -1,0 +1,203 @@
+// The page's tray and notification operations over stand-ins for the desktop: identifiers of
+// the page's status icons, what the shell's own icon is spared, and the notification
+// arguments and their answers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/tray/tray_menu.hpp"
+#include "operations_fixture.hpp"
+
+namespace dorvatak {
+namespace {
+
+using fakes::FakeTray;
+using fakes::ReplyLog;
+
+// A notification service that shows everything it is given, or nothing at all.
+class FakeNotifications final : public platform::Notifications {
+public:
+    bool reachable = true;
+    std::map<std::int64_t, platform::NotificationContent> shown;
+    std::vector<std::int64_t> closed;
+    std::int64_t next = 1;
+
+    std::optional<std::int64_t> show(const platform::NotificationContent& content,
+                                     std::optional<std::int64_t> id) override {
+        if (!reachable) return std::nullopt;
+        const std::int64_t chosen = id ? *id : next++;
+        shown[chosen] = content;
+        return chosen;
+    }
+    void close(std::int64_t id) override {
+        closed.push_back(id);
+        shown.erase(id);
+    }
+    std::vector<platform::ShownNotification> active() const override {
+        std::vector<platform::ShownNotification> list;
+        for (const auto& [id, content] : shown) list.push_back({id, content});
+        return list;
+    }
+};
+
+// The operations' desktop with page icons and notifications added; either can be taken away.
+class TrayDesktop final : public platform::Application {
+public:
+    fakes::DesktopFake desk;
+    FakeNotifications notifications_service;
+    bool has_notifications = true;
+    std::vector<std::weak_ptr<FakeTray>> page_trays;
+
+    platform::Window* window(std::string_view label) override { return desk.window(label); }
+    std::vector<Monitor> monitors() const override { return desk.monitors(); }
+    Result<Unit> create_tray(platform::TrayDescription description) override {
+        return desk.create_tray(std::move(description));
+    }
+    platform::Tray* tray(std::string_view id) override { return desk.tray(id); }
+    Result<std::shared_ptr<platform::Tray>> new_tray(platform::TrayDescription description) override {
+        auto tray = std::make_shared<FakeTray>(std::move(description));
+        page_trays.push_back(tray);
+        return std::shared_ptr<platform::Tray>(tray);
+    }
+    const Icon* default_window_icon() const override { return desk.default_window_icon(); }
+    bool emit(std::string_view target, std::string_view event, const Json& payload) override {
+        return desk.emit(target, event, payload);
+    }
+    void request_exit(int status) override { desk.request_exit(status); }
+    void post(std::function<void()> task) override { desk.post(std::move(task)); }
+    platform::Notifications* notifications() override {
+        return has_notifications ? &notifications_service : nullptr;
+    }
+    platform::ImageCodec* image_codec() override { return desk.image_codec(); }
+};
+
+class TrayOperationsTest : public fakes::OperationsTest {
+protected:
+    TrayDesktop desktop;
+    std::vector<std::uint8_t> icon_pixels = std::vector<std::uint8_t>(4, 0xff);
+
+    TrayOperationsTest() {
+        desktop.desk.base.icon = Icon{icon_pixels, 1, 1};
+        EXPECT_TRUE(tray::setup_tray(desktop).ok());
+    }
+
+    Reply run(const std::string& command, Json args = Json::object()) {
+        const auto* handler = table.find(command);
+        EXPECT_NE(handler, nullptr) << command;
+        if (!handler) return Reply::rejected("no handler");
+        ReplyLog log;
+        Invocation invocation{command, std::move(args), log.responder()};
+        (*handler)(invocation, desktop);
+        EXPECT_EQ(log.replies.size(), 1u) << command;
+        return log.replies.empty() ? Reply::rejected("no reply") : log.replies.front();
+    }
+};
+
+TEST_F(TrayOperationsTest, IdentifiersOfThePagesIconsAreTheirsAlone) {
+    EXPECT_EQ(ok(run("tray.new", {{"id", "tray-1"}}))["id"], "tray-1");
+    // Chosen identifiers skip those already given.
+    EXPECT_EQ(ok(run("tray.new"))["id"], "tray-2");
+    const Json player = ok(run("tray.new", {{"id", "player"}}));
+
+    for (const std::string id : {std::string("player"), std::string("tray-2"), std::string(tray::tray_id)}) {
+        EXPECT_EQ(rejected(run("tray.new", {{"id", id}})),
+                  "invalid args `id` for command `tray.new`: a tray icon with the id " + id + " exists already");
+    }
+    EXPECT_EQ(ok(run("tray.get_by_id", {{"id", "player"}})), player);
+    // The shell's own icon is neither found nor removed.
+    EXPECT_EQ(ok(run("tray.get_by_id", {{"id", std::string(tray::tray_id)}})), nullptr);
+    EXPECT_EQ(rejected(run("tray.remove_by_id", {{"id", std::string(tray::tray_id)}})),
+              "invalid args `id` for command `tray.remove_by_id`: the tray icon dorvatak-tray is the shell's own");
+    EXPECT_NE(desktop.tray(tray::tray_id), nullptr);
+
+    EXPECT_EQ(ok(run("tray.remove_by_id", {{"id", "player"}})), nullptr);
+    EXPECT_EQ(ok(run("tray.get_by_id", {{"id", "player"}})), nullptr);
+    EXPECT_TRUE(desktop.page_trays[2].expired()) << "the removed icon is still alive";
+    // Its identifier is free again.
+    EXPECT_EQ(ok(run("tray.new", {{"id", "player"}}))["id"], "player");
+}
+
+TEST_F(TrayOperationsTest, IconsGoWithThePage) {
+    ok(run("tray.new", {{"id", "player"}}));
+    resources.clear_for_page();
+    EXPECT_TRUE(desktop.page_trays[0].expired());
+    EXPECT_EQ(ok(run("tray.get_by_id", {{"id", "player"}})), nullptr);
+    EXPECT_EQ(ok(run("tray.new", {{"id", "player"}}))["id"], "player");
+}
+
+TEST_F(TrayOperationsTest, NewIconTakesItsTextsAndTheWindowIconByDefault) {
+    const Json created = ok(run("tray.new", {{"tooltip", "Oynatıcı"}, {"title", " Bach "}}));
+    auto tray = desktop.page_trays[0].lock();
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->description().tooltip, "Oynatıcı");
+    EXPECT_EQ(tray->title, " Bach ");
+    EXPECT_EQ(tray->description().icon.rgba.data(), desktop.default_window_icon()->rgba.data());
+
+    const Json handle = created["handle"];
+    EXPECT_EQ(ok(run("tray.set_title", {{"handle", handle}, {"title", nullptr}})), nullptr);
+    EXPECT_EQ(tray->title, "");
+    EXPECT_EQ(rejected(run("tray.set_visible", {{"handle", handle}, {"visible", "no"}})),
+              "invalid args `visible` for command `tray.set_visible`: invalid type: string \"no\", expected a boolean");
+    EXPECT_EQ(rejected(run("tray.new", {{"menu", handle}})),
+              "invalid args `menu` for command `tray.new`: the resource with the handle " + handle.dump() +
+                  " is a tray icon, not a menu");
+}
+
+TEST_F(TrayOperationsTest, NotificationArgumentsAndAnswers) {
+    auto& service = desktop.notifications_service;
+    EXPECT_EQ(ok(run("notification.notify", {{"title", "a"}, {"body", "b"}, {"icon", "c"}})), 1);
+    EXPECT_EQ(service.shown.at(1).body, "b");
+    EXPECT_EQ(ok(run("notification.show", {{"title", "again"}, {"id", 1}})), 1);
+    EXPECT_EQ(service.shown.at(1).title, "again");
+
+    // A batch with one bad entry shows none of it.
+    EXPECT_EQ(rejected(run("notification.batch", {{"notifications", {{{"title", "x"}}, {{"title", 5}}}}})),
+              "invalid args `title` for command `notification.batch`: invalid type: integer `5`, expected a string");
+    EXPECT_EQ(service.shown.size(), 1u);
+    EXPECT_EQ(ok(run("notification.batch", {{"notifications", {{{"title", "x"}}, {{"title", "y"}}}}})),
+              Json::array({2, 3}));
+
+    const struct {
+        Json ids;
+        std::string rejection;
+    } cancels[] = {
+        {Json::array({2, Json{{"id", 3}}}), ""},
+        {Json::array({1.5}), "invalid args `notifications` for command `notification.cancel`: invalid type: "
+                             "floating point `1.5`, expected an integer"},
+        {Json::array({Json{{"key", 1}}}), "invalid args `id` for command `notification.cancel`: "
+                                          "command notification.cancel missing required key id"},
+        {Json{{"id", 1}}, "invalid args `notifications` for command `notification.cancel`: invalid type: map, "
+                          "expected a sequence"},
+    };
+    for (const auto& c : cancels) {
+        const Reply reply = run("notification.cancel", {{"notifications", c.ids}});
+        if (c.rejection.empty()) {
+            EXPECT_EQ(ok(reply), nullptr);
+        } else {
+            EXPECT_EQ(rejected(reply), c.rejection);
+        }
+    }
+    EXPECT_EQ(service.closed, (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(ok(run("notification.active")),
+              Json::array({Json{{"id", 1}, {"title", "again"}, {"body", ""}, {"icon", ""}}}));
+
+    service.reachable = false;
+    EXPECT_EQ(rejected(run("notification.notify", {{"title", "a"}})),
+              "the desktop's notification server cannot be reached");
+}
+
+TEST_F(TrayOperationsTest, WithoutANotificationServiceThePermissionIsDenied) {
+    desktop.has_notifications = false;
+    EXPECT_EQ(ok(run("notification.is_permission_granted")), false);
+    EXPECT_EQ(ok(run("notification.request_permission")), "denied");
+    EXPECT_EQ(ok(run("notification.check_permissions")), (Json{{"display", "denied"}}));
+    EXPECT_EQ(ok(run("notification.active")), Json::array());
+    EXPECT_EQ(rejected(run("notification.notify", {{"title", "a"}})),
+              "`notification.notify` is not available on this desktop");
+}
+
+}  // namespace
+}  // namespace dorvatak
