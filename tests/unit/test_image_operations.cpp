@@ -51,6 +51,36 @@ TEST(ImageHeader, EverythingElseIsRefusedBeforeAnyDecoder) {
     }
 }
 
+TEST(ImageIntegrity, APngMustBeWholeAndAJpegMustEnd) {
+    // A 1 x 1 PNG as image tools write it: IHDR, IDAT, IEND.
+    const Bytes png = resources::base64_decode(
+                          "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
+                          .value();
+    const auto png_check = [](const Bytes& bytes) {
+        auto whole = resources::check_image_integrity(bytes, resources::ImageFormat::png);
+        return whole ? std::string("whole") : whole.error();
+    };
+    EXPECT_EQ(png_check(png), "whole");
+    EXPECT_EQ(png_check(Bytes(png.begin(), png.end() - 12)), "the PNG image is damaged: it is cut short");
+    EXPECT_EQ(png_check(Bytes(png.begin(), png.begin() + 50)), "the PNG image is damaged: it is cut short");
+    Bytes garbled = png;
+    garbled[45] ^= 0x10;  // inside the IDAT data
+    EXPECT_EQ(png_check(garbled), "the PNG image is damaged: the checksum of chunk 2 is wrong");
+    Bytes long_chunk = png;
+    long_chunk[33 + 3] = 0xff;  // the IDAT length runs past the end
+    EXPECT_EQ(png_check(long_chunk), "the PNG image is damaged: it is cut short");
+    // IHDR and IEND alone: no image data.
+    Bytes empty(png.begin(), png.begin() + 33);
+    empty.insert(empty.end(), png.end() - 12, png.end());
+    EXPECT_EQ(png_check(empty), "the PNG image is damaged: it has no image data");
+
+    const Bytes jpeg{0xff, 0xd8, 0xff, 0xda, 0, 2, 1, 2, 0xff, 0xd9};
+    EXPECT_TRUE(resources::check_image_integrity(jpeg, resources::ImageFormat::jpeg));
+    EXPECT_EQ(resources::check_image_integrity(Bytes(jpeg.begin(), jpeg.end() - 1), resources::ImageFormat::jpeg)
+                  .error(),
+              "the JPEG image is cut short");
+}
+
 TEST(ImageSize, LimitsOfWidthHeightAndArea) {
     EXPECT_TRUE(resources::check_image_size(1, 1));
     EXPECT_TRUE(resources::check_image_size(16384, 1024));

@@ -63,7 +63,58 @@ Result<ImageHeader> jpeg_header(std::span<const std::uint8_t> bytes) {
     }
 }
 
+// CRC-32 as PNG (and zlib) define it: polynomial 0xedb88320, reflected, inverted.
+constexpr std::array<std::uint32_t, 256> crc_table() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+constexpr auto crc_values = crc_table();
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (const std::uint8_t b : bytes) c = crc_values[(c ^ b) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+Result<Unit> damaged(std::string why) { return Result<Unit>::failure("the PNG image is damaged: " + why); }
+
+Result<Unit> png_integrity(std::span<const std::uint8_t> bytes) {
+    std::size_t at = png_signature.size();
+    bool seen_data = false;
+    for (int index = 0;; ++index) {
+        if (at + 12 > bytes.size()) return damaged("it is cut short");
+        const std::uint32_t length = big_endian(bytes, at, 4);
+        if (length > bytes.size() - at - 12) return damaged("it is cut short");
+        const auto type = bytes.subspan(at + 4, 4);
+        const std::string name(type.begin(), type.end());
+        const auto checked = bytes.subspan(at + 4, 4 + std::size_t{length});
+        if (crc32(checked) != big_endian(bytes, at + 8 + length, 4)) {
+            return damaged("the checksum of chunk " + std::to_string(index + 1) + " is wrong");
+        }
+        if (index == 0 && name != "IHDR") return damaged("it does not begin with IHDR");
+        if (name == "IDAT") seen_data = true;
+        at += 12 + std::size_t{length};
+        if (name == "IEND") break;
+    }
+    if (!seen_data) return damaged("it has no image data");
+    return Unit{};
+}
+
 }  // namespace
+
+Result<Unit> check_image_integrity(std::span<const std::uint8_t> bytes, ImageFormat format) {
+    if (format == ImageFormat::png) return png_integrity(bytes);
+    if (bytes.size() < 4 || bytes[bytes.size() - 2] != 0xff || bytes[bytes.size() - 1] != 0xd9) {
+        return Result<Unit>::failure("the JPEG image is cut short");
+    }
+    return Unit{};
+}
 
 Result<ImageHeader> read_image_header(std::span<const std::uint8_t> bytes) {
     if (starts_with(bytes, png_signature)) return png_header(bytes);

@@ -57,6 +57,9 @@ Result<RgbaImage> PixbufImageCodec::decode(std::span<const std::uint8_t> bytes) 
     if (auto size = resources::check_image_size(header.value().width, header.value().height); !size) {
         return failure(size.error());
     }
+    if (auto whole = resources::check_image_integrity(bytes, header.value().format); !whole) {
+        return failure(whole.error());
+    }
     const char* type = header.value().format == resources::ImageFormat::png ? "png" : "jpeg";
     GError* raw_error = nullptr;
     auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type(type, &raw_error));

@@ -1,5 +1,9 @@
 #include "platform/gtk/main_window_details.hpp"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -22,6 +26,31 @@ bool names_dark(const char* theme_name) {
     std::string name(theme_name);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return name.find("dark") != std::string::npos;
+}
+
+// Whether the window manager lists `atom` in the window's _NET_WM_STATE. GDK does not follow
+// every state the window manager can set (being kept above others among them).
+bool window_manager_state(GdkWindow* gdk_window, const char* atom) {
+    if (!GDK_IS_X11_WINDOW(gdk_window)) return false;
+    GdkDisplay* display = gdk_window_get_display(gdk_window);
+    const Atom property = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+    const Atom wanted = gdk_x11_get_xatom_by_name_for_display(display, atom);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_window), property, 0, 1024,
+                                          False, XA_ATOM, &type, &format, &count, &remaining, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    bool found = false;
+    if (status == Success && data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    if (data) XFree(data);
+    return found;
 }
 
 }  // namespace
@@ -64,8 +93,11 @@ bool MainWindowDetails::is_closable() const { return gtk_window_get_deletable(wi
 bool MainWindowDetails::is_enabled() const { return gtk_widget_get_sensitive(widget(window_)); }
 
 bool MainWindowDetails::is_always_on_top() const {
-    if (GdkWindow* gdk_window = realized(window_)) return gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ABOVE;
-    return window_.is_always_on_top();
+    // A window that is not on the screen has no state with the window manager; what the
+    // shell asked for is all there is then.
+    GdkWindow* gdk_window = realized(window_);
+    if (!gdk_window || !gtk_widget_get_mapped(widget(window_))) return window_.is_always_on_top();
+    return window_manager_state(gdk_window, "_NET_WM_STATE_ABOVE");
 }
 
 std::string MainWindowDetails::title() const {
