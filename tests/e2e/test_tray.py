@@ -315,6 +315,9 @@ def case_page_notification_reaches_the_server_and_a_click_shows_the_window():
         shown = wait_until(lambda: notifications(log), 10, what="the notification on the server")
         check((shown[0]["summary"], shown[0]["body"]) == ("Yeni parça", "Bach — Air"), f"notification {shown[0]}")
         check(shown[0]["app_name"] == "DorvaTak", f"app name {shown[0]['app_name']!r}")
+        # The application's icon and desktop entry, so that any server shows whose it is.
+        check(shown[0]["app_icon"] == "com.dorvatak.app" and "desktop-entry" in shown[0]["hints"],
+              f"icon {shown[0]['app_icon']!r}, hints {shown[0]['hints']}")
         check("default" in shown[0]["actions"], f"no click action: {shown[0]['actions']}")
 
         check(call(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")

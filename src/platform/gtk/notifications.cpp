@@ -1,5 +1,7 @@
 #include "platform/gtk/notifications.hpp"
 
+#include "core/config/app_config.hpp"
+
 #include <algorithm>
 
 namespace dorvatak::gtk {
@@ -51,7 +53,10 @@ DesktopNotifications::~DesktopNotifications() {
 
 DesktopNotifications::Shown* DesktopNotifications::display(const platform::NotificationContent& content,
                                                            std::int64_t id, WebKitNotification* web) {
-    const char* icon = content.icon.empty() ? nullptr : content.icon.c_str();
+    // Without an icon of the page's own, the application's: the icon theme knows it by the
+    // bundle identifier, as does the desktop entry that the hint names.
+    const std::string application_id(config::PackageInfo{}.bundle_identifier);
+    const char* icon = content.icon.empty() ? application_id.c_str() : content.icon.c_str();
     auto& slot = shown_[id];
     if (slot) {
         notify_notification_update(slot->notification.get(), content.title.c_str(), content.body.c_str(), icon);
@@ -63,6 +68,8 @@ DesktopNotifications::Shown* DesktopNotifications::display(const platform::Notif
         slot->notification = GObjectPtr<NotifyNotification>::adopt(
             notify_notification_new(content.title.c_str(), content.body.c_str(), icon));
         notify_notification_set_app_name(slot->notification.get(), app_name_.c_str());
+        notify_notification_set_hint(slot->notification.get(), "desktop-entry",
+                                     g_variant_new_string(application_id.c_str()));
         notify_notification_add_action(slot->notification.get(), default_action, "Aç",
                                        &DesktopNotifications::on_default_action, slot.get(), nullptr);
         slot->closed.emplace(slot->notification.get(), "closed", &DesktopNotifications::on_closed, slot.get());
