@@ -105,8 +105,8 @@ def first_x_frame(session, start, stop):
     while not stop.is_set():
         out = session.x("xdotool", "search", "--onlyvisible", "--name", ".", check_status=False).stdout.split()
         for window in out:
-            r = subprocess.run(["import", "-window", window, "-crop", "1x1+40+300", "-format", "%[hex:p{0,0}]",
-                                "info:"], capture_output=True, text=True, env=session.env)
+            r = subprocess.run(["import", "-window", window, "-crop", "1x1+40+300", "+repage", "-depth", "8",
+                                "-format", "%[hex:p{0,0}]", "info:"], capture_output=True, text=True, env=session.env)
             if r.stdout.strip()[:6].upper() == PAGE_BLUE:
                 return time.monotonic() - start
         time.sleep(0.01)
