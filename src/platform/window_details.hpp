@@ -18,9 +18,12 @@ class WindowDetails {
 public:
     virtual ~WindowDetails() = default;
 
-    // The top-left corner of the content, in desktop coordinates.
+    // Exact to the pixel, also where the desktop is scaled: the top-left corner of the
+    // content and of the frame in desktop coordinates, the size of the content and of the
+    // content with its frame.
     virtual std::optional<PhysicalPosition> inner_position() const = 0;
-    // The window with its frame.
+    virtual std::optional<PhysicalPosition> outer_position() const = 0;
+    virtual std::optional<PhysicalSize> inner_size() const = 0;
     virtual std::optional<PhysicalSize> outer_size() const = 0;
     virtual double scale_factor() const = 0;
     virtual bool is_focused() const = 0;

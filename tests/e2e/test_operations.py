@@ -132,6 +132,34 @@ def case_window_queries_match_the_x_server():
         terminate(shell)
 
 
+def case_a_scaled_desktop_answers_in_desktop_pixels():
+    with Session(width=3840, height=2160) as s:
+        server, shell, window = started(s, extra_env={"GDK_SCALE": "2"})
+        label = '{"label": "main"}'
+        # Odd places, which no position in scaled units can name.
+        s.x("xdotool", "windowmove", window, "301", "203")
+        wait_until(lambda: s.geometry(window)["outer_x"] == 301, 10, what="the window to move")
+        s.x("xdotool", "mousemove", "1001", "601")
+        g = s.geometry(window)
+        left, right, top, bottom = s.frame_extents(window)
+        expected = {
+            "window.scale_factor": 2,
+            "window.inner_position": {"x": g["x"], "y": g["y"]},
+            "window.outer_position": {"x": g["outer_x"], "y": g["outer_y"]},
+            "window.inner_size": {"width": g["width"], "height": g["height"]},
+            "window.outer_size": {"width": g["width"] + left + right, "height": g["height"] + top + bottom},
+            "webview.size": {"width": g["width"], "height": g["height"]},
+        }
+        check((g["width"], g["height"]) == (2560, 1680), f"the scaled window on the X server: {g}")
+        for command, want in expected.items():
+            got = call(server, command, label)
+            check(got == ["ok", want], f"{command}: {got}, the X server says {want}")
+        check(value(server, "window.cursor_position") == {"x": 1001, "y": 601}, "the pointer at an odd pixel")
+        monitor = value(server, "window.current_monitor", label)
+        check((monitor["size"], monitor["scaleFactor"]) == ({"width": 3840, "height": 2160}, 2), f"monitor {monitor}")
+        terminate(shell)
+
+
 def work_area(s):
     out = s.x("xprop", "-root", "_NET_WORKAREA").stdout
     return tuple(int(v) for v in out.split("=", 1)[1].split(",")[:4]) if "=" in out else None

@@ -24,6 +24,8 @@ class FakeDetails final : public platform::WindowDetails {
 public:
     std::vector<std::string> requests;
     std::optional<PhysicalPosition> inner = PhysicalPosition{11, 32};
+    std::optional<PhysicalPosition> frame_position = PhysicalPosition{10, 7};
+    std::optional<PhysicalSize> content = PhysicalSize{1280, 840};
     std::optional<PhysicalSize> outer = PhysicalSize{1282, 865};
     double scale = 2;
     bool focused = true;
@@ -36,6 +38,8 @@ public:
     std::optional<PhysicalSize> view_size = PhysicalSize{1280, 815};
 
     std::optional<PhysicalPosition> inner_position() const override { return inner; }
+    std::optional<PhysicalPosition> outer_position() const override { return frame_position; }
+    std::optional<PhysicalSize> inner_size() const override { return content; }
     std::optional<PhysicalSize> outer_size() const override { return outer; }
     double scale_factor() const override { return scale; }
     bool is_focused() const override { return focused; }

@@ -106,6 +106,9 @@ TEST_F(WindowOperations, LabelsAreCheckedAndAbsentFacilitiesSaidSo) {
     EXPECT_EQ(rejected(call("webview.size", {{"label", "main"}})), "`webview.size` is not available on this desktop");
     // The scale factor falls back on the window's monitor.
     EXPECT_EQ(query("window.scale_factor"), 1.0);
+    main.position = PhysicalPosition{-3, 4};
+    EXPECT_EQ(query("window.outer_position"), (Json{{"x", -3}, {"y", 4}}));
+    EXPECT_EQ(query("window.inner_size"), (Json{{"width", 1280}, {"height", 840}}));
     app.base.remove_window("main");
     EXPECT_EQ(ok(call("window.all")), Json::array());
     EXPECT_EQ(ok(call("webview.all")), Json::array());

@@ -74,12 +74,19 @@ void add_window_operations(OperationTable& table, OperationContext&) {
     table.add("window.inner_position", on_details([](Invocation& invocation, Window&, WindowDetails& details) {
         resolve(invocation, optional_json(details.inner_position(), position_json));
     }));
-    table.add("window.outer_position", on_window([](Invocation& invocation, Window& window) {
-        resolve(invocation, optional_json(window.outer_position(), position_json));
-    }));
-    table.add("window.inner_size", on_window([](Invocation& invocation, Window& window) {
-        resolve(invocation, optional_json(window.inner_size(), size_json));
-    }));
+    // The details are exact to the pixel; the window's own answers are the fallback.
+    table.add("window.outer_position", [](Invocation& invocation, Application& app) {
+        auto target = window_target(invocation, app);
+        if (!target) return;
+        const auto position = target->details ? target->details->outer_position() : target->window->outer_position();
+        resolve(invocation, optional_json(position, position_json));
+    });
+    table.add("window.inner_size", [](Invocation& invocation, Application& app) {
+        auto target = window_target(invocation, app);
+        if (!target) return;
+        const auto size = target->details ? target->details->inner_size() : target->window->inner_size();
+        resolve(invocation, optional_json(size, size_json));
+    });
     table.add("window.outer_size", on_details([](Invocation& invocation, Window&, WindowDetails& details) {
         resolve(invocation, optional_json(details.outer_size(), size_json));
     }));

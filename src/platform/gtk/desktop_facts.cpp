@@ -1,5 +1,7 @@
 #include "platform/gtk/desktop_facts.hpp"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -19,6 +21,21 @@ std::optional<std::string> special(GUserDirectory directory) {
 
 std::optional<PhysicalPosition> pointer_position() {
     GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display)) {
+        // From the X server, which counts desktop pixels; GDK would round to scaled units.
+        Display* x_display = GDK_DISPLAY_XDISPLAY(display);
+        ::Window root = None;
+        ::Window child = None;
+        int x = 0;
+        int y = 0;
+        int window_x = 0;
+        int window_y = 0;
+        unsigned mask = 0;
+        if (XQueryPointer(x_display, DefaultRootWindow(x_display), &root, &child, &x, &y, &window_x, &window_y,
+                          &mask)) {
+            return PhysicalPosition{x, y};
+        }
+    }
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -53,11 +54,64 @@ bool window_manager_state(GdkWindow* gdk_window, const char* atom) {
     return found;
 }
 
+// The client window's place and size in desktop pixels, straight from the X server. GDK
+// speaks in scaled units, which cannot name an odd pixel on a desktop scaled by two.
+struct ClientGeometry {
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+std::optional<ClientGeometry> client_geometry(GdkWindow* gdk_window) {
+    if (!GDK_IS_X11_WINDOW(gdk_window)) return std::nullopt;
+    GdkDisplay* display = gdk_window_get_display(gdk_window);
+    Display* x_display = GDK_DISPLAY_XDISPLAY(display);
+    ::Window root = None;
+    ::Window child = None;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    gdk_x11_display_error_trap_push(display);
+    const bool known = XGetGeometry(x_display, GDK_WINDOW_XID(gdk_window), &root, &x, &y, &width, &height, &border,
+                                    &depth) &&
+                       XTranslateCoordinates(x_display, GDK_WINDOW_XID(gdk_window), root, 0, 0, &x, &y, &child);
+    if (gdk_x11_display_error_trap_pop(display) != 0 || !known) return std::nullopt;
+    return ClientGeometry{x, y, width, height};
+}
+
+// The frame around the client as the window manager publishes it: left, right, top, bottom.
+std::array<long, 4> frame_extents(GdkWindow* gdk_window) {
+    std::array<long, 4> extents{0, 0, 0, 0};
+    if (!GDK_IS_X11_WINDOW(gdk_window)) return extents;
+    GdkDisplay* display = gdk_window_get_display(gdk_window);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_window),
+                                          gdk_x11_get_xatom_by_name_for_display(display, "_NET_FRAME_EXTENTS"), 0, 4,
+                                          False, XA_CARDINAL, &type, &format, &count, &remaining, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (status == Success && data && format == 32 && count == 4) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        for (std::size_t i = 0; i < 4; ++i) extents[i] = std::max(0L, values[i]);
+    }
+    if (data) XFree(data);
+    return extents;
+}
+
 }  // namespace
 
 std::optional<PhysicalPosition> MainWindowDetails::inner_position() const {
     GdkWindow* gdk_window = realized(window_);
     if (!gdk_window) return std::nullopt;
+    if (const auto client = client_geometry(gdk_window)) return PhysicalPosition{client->x, client->y};
     int x = 0;
     int y = 0;
     gdk_window_get_origin(gdk_window, &x, &y);
@@ -65,9 +119,31 @@ std::optional<PhysicalPosition> MainWindowDetails::inner_position() const {
     return PhysicalPosition{x * scale, y * scale};
 }
 
+std::optional<PhysicalPosition> MainWindowDetails::outer_position() const {
+    GdkWindow* gdk_window = realized(window_);
+    if (!gdk_window) return window_.outer_position();
+    const auto client = client_geometry(gdk_window);
+    if (!client) return window_.outer_position();
+    const auto extents = frame_extents(gdk_window);
+    return PhysicalPosition{static_cast<std::int32_t>(client->x - extents[0]),
+                            static_cast<std::int32_t>(client->y - extents[2])};
+}
+
+std::optional<PhysicalSize> MainWindowDetails::inner_size() const {
+    GdkWindow* gdk_window = realized(window_);
+    const auto client = gdk_window ? client_geometry(gdk_window) : std::nullopt;
+    if (!client) return window_.inner_size();
+    return PhysicalSize{client->width, client->height};
+}
+
 std::optional<PhysicalSize> MainWindowDetails::outer_size() const {
     GdkWindow* gdk_window = realized(window_);
     if (!gdk_window) return std::nullopt;
+    if (const auto client = client_geometry(gdk_window)) {
+        const auto extents = frame_extents(gdk_window);
+        return PhysicalSize{static_cast<std::uint32_t>(client->width + extents[0] + extents[1]),
+                            static_cast<std::uint32_t>(client->height + extents[2] + extents[3])};
+    }
     GdkRectangle frame;
     gdk_window_get_frame_extents(gdk_window, &frame);
     const int scale = window_.scale_factor();

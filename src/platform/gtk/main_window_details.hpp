@@ -12,6 +12,8 @@ public:
     const MainWindow& window() const { return window_; }
 
     std::optional<PhysicalPosition> inner_position() const override;
+    std::optional<PhysicalPosition> outer_position() const override;
+    std::optional<PhysicalSize> inner_size() const override;
     std::optional<PhysicalSize> outer_size() const override;
     double scale_factor() const override { return window_.scale_factor(); }
     bool is_focused() const override;
