@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <set>
 
 #include "core/policy/admission.hpp"
-#include "core/resources/menu.hpp"
 #include "core/resources/resource_table.hpp"
 #include "operations_fixture.hpp"
 
