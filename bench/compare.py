@@ -26,36 +26,15 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from harness import ORIGIN, TLS_DIR, AppServer, Session, wait_until  # noqa: E402
+from process_tree import memory_kib  # noqa: E402
 
 PAGE = ROOT / "bench" / "bench_page.html"
 PAGE_BLUE = "3050A0"
 MINIBROWSER = Path("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
 
 
-def descendants(pid):
-    children = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            ppid = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        if ppid == pid:
-            children.append(int(entry.name))
-    return children + [d for c in children for d in descendants(c)]
-
-
 def pss_mib(pid):
-    total = 0
-    for p in [pid] + descendants(pid):
-        try:
-            for line in Path(f"/proc/{p}/smaps_rollup").read_text().splitlines():
-                if line.startswith("Pss:"):
-                    total += int(line.split()[1])
-        except OSError:
-            pass
-    return total / 1024
+    return memory_kib(pid, "Pss") / 1024
 
 
 def spki_hash(cert_pem):

@@ -14,34 +14,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 from harness import Session, terminate, wait_until  # noqa: E402
+from process_tree import descendants, memory_kib  # noqa: E402
 
 NIGHT_BLUE = "0F1226"
-
-
-def descendants(pid):
-    children = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            ppid = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        if ppid == pid:
-            children.append(int(entry.name))
-    return children + [d for c in children for d in descendants(c)]
-
-
-def memory_kib(pid, field):
-    total = 0
-    for p in [pid] + descendants(pid):
-        try:
-            for line in Path(f"/proc/{p}/smaps_rollup").read_text().splitlines():
-                if line.startswith(field + ":"):
-                    total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
 
 
 def one_run(session):
