@@ -8,7 +8,7 @@ TEST_HOST := 127.0.0.1
 TEST_PORT := 47443
 TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
 
-.PHONY: all deps run build test test-build package bench clean
+.PHONY: all deps run build test test-build package bench sanitize fuzz clean
 
 all: build
 
@@ -47,6 +47,27 @@ package: deps
 
 bench:
 	@scripts/run-bench.sh
+
+# The unit tests under AddressSanitizer with its leak check and UndefinedBehaviorSanitizer.
+# Built with clang: GCC 12's UBSan miscompiles some of the array indexing it instruments.
+SANITIZE_DIR := build/sanitize
+sanitize:
+	@scripts/install-deps.sh build test fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_SANITIZE=ON -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j$(JOBS) --target dorvatak_unit_tests
+	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest -L unit --output-on-failure -j$(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each; tests/fuzz/run.sh prints executions and coverage.
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps.sh build test fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDORVATAK_FUZZ=ON -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j$(JOBS) --target dorvatak_fuzzers
+	@tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build
