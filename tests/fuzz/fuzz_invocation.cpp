@@ -14,8 +14,8 @@
 #include "core/policy/admission.hpp"
 #include "core/policy/catalogue.hpp"
 #include "core/policy/gate.hpp"
-#include "fake_platform.hpp"
 #include "fuzz_check.hpp"
+#include "operations_fixture.hpp"
 
 using namespace dorvatak;
 
@@ -23,23 +23,41 @@ namespace {
 
 constexpr const char* app_origin = "https://127.0.0.1:47443";
 
+// The shell's real router, with the operations' context on fakes. It is built once: the
+// state that calls leave behind (page resources, the window state, files) is reset for each
+// input instead.
 struct Fixture {
-    bridge::InvocationRouter router;
+    config::AppConfig config;
+    fakes::FakeBackend backend;
+    fakes::RecordingEvents events;
+    window_state::WindowStateService window_state;
+    resources::ResourceTable resources;
+    operations::OperationContext context{config, backend, events, window_state,
+                                         "/config/com.dorvatak.app/.window-state.json", resources};
+    bridge::InvocationRouter router{admission_table(), operations::platform_operations(context)};
     std::vector<std::string> names;
 
-    static bridge::InvocationRouter make_router() {
+    static policy::AdmissionTable admission_table() {
         auto table = policy::build_admission_table(app_origin);
         if (!table) fuzz::fail("the admission table does not build", table.error());
-        return bridge::InvocationRouter(std::move(table).value(), operations::platform_operations());
+        return std::move(table).value();
     }
 
-    Fixture() : router(make_router()) {
+    Fixture() {
         std::set<std::string> known;
         for (const auto& catalogue : policy::catalogues()) {
             for (const auto operation : catalogue.operations) known.emplace(operation);
         }
         for (const auto& [name, grants] : router.gate().table().allowed()) known.insert(name);
         names.assign(known.begin(), known.end());
+    }
+
+    void reset() {
+        resources.clear_for_page();
+        window_state = window_state::WindowStateService();
+        backend.files.clear();
+        events.menu_items.clear();
+        events.close_requests.clear();
     }
 };
 
@@ -106,7 +124,8 @@ Payload payload(FuzzedDataProvider& input) {
     }
 }
 
-void set_desktop(FuzzedDataProvider& input, fakes::FakeApplication& app, fakes::FakeWindow& window) {
+void set_desktop(FuzzedDataProvider& input, fakes::DesktopFake& desktop, fakes::FakeWindow& window) {
+    fakes::FakeApplication& app = desktop.base;
     // Monitors as a window system reports them: 16-bit coordinates and a whole scale factor.
     // What it says about the window itself may be anything.
     const auto rect = [&] {
@@ -128,31 +147,43 @@ void set_desktop(FuzzedDataProvider& input, fakes::FakeApplication& app, fakes::
     window.minimized = input.ConsumeBool();
     window.fullscreen = input.ConsumeBool();
     window.decorated = input.ConsumeBool();
+    desktop.has_details = input.ConsumeBool();
+    desktop.has_codec = input.ConsumeBool();
+    desktop.has_presenter = input.ConsumeBool();
+    desktop.details.scale = double(input.ConsumeIntegralInRange<int>(1, 3));
+    if (input.ConsumeBool()) desktop.cursor.reset();
+    if (!app.monitor_list.empty() && input.ConsumeBool()) desktop.primary = app.monitor_list.back();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Fixture fixture;
+    static Fixture fixture;
+    fixture.reset();
     FuzzedDataProvider input(data, size);
 
-    const std::string command =
-        input.ConsumeBool() ? input.ConsumeRandomLengthString(48)
-                            : fixture.names[input.ConsumeIntegralInRange<std::size_t>(0, fixture.names.size() - 1)];
     platform::PageSender sender{page_address(input), "main", "main"};
     if (input.ConsumeIntegralInRange<int>(0, 7) == 0) sender.window_label = input.ConsumeRandomLengthString(8);
     sender.webview_label = sender.window_label;
 
-    fakes::FakeApplication app;
-    auto& window = app.add_window("main");
-    set_desktop(input, app, window);
+    fakes::DesktopFake desktop;
+    auto& window = desktop.base.add_window("main");
+    set_desktop(input, desktop, window);
 
+    // A few calls in a row, so that one can use what an earlier one created (a menu, an
+    // image, a tray icon) by its handle.
     fakes::ReplyLog log;
-    const bool admitted = fixture.router.gate().admit(command, sender.window_label, sender.webview_label,
-                                                      sender.page_url).ok();
-    for (int calls = input.ConsumeIntegralInRange<int>(1, 3); calls > 0; --calls) {
+    for (int calls = input.ConsumeIntegralInRange<int>(1, 4); calls > 0 && input.remaining_bytes() > 0; --calls) {
+        const std::string command =
+            input.ConsumeBool() ? input.ConsumeRandomLengthString(48)
+                                : fixture.names[input.ConsumeIntegralInRange<std::size_t>(0, fixture.names.size() - 1)];
+        const bool admitted = fixture.router.gate()
+                                  .admit(command, sender.window_label, sender.webview_label, sender.page_url)
+                                  .ok();
         const std::size_t before = log.replies.size();
-        fixture.router.route(app, Invocation{command, payload(input), log.responder()}, sender);
+        fixture.router.route(desktop, Invocation{command, payload(input), log.responder()}, sender);
+        // Menu activations and second launches are posted; they run before the next call.
+        desktop.base.run_posted();
         fuzz::expect(log.replies.size() == before + 1, "not exactly one reply", command);
 
         const Reply& reply = log.replies.back();
