@@ -209,15 +209,22 @@ class Session:
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env)
         self.processes.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        self.wm_log = open(self.root / "openbox.log", "w")
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self.wm_log, stderr=self.wm_log)
-        self.processes.append(wm)
-        try:
-            wait_until(lambda: run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False,
-                                   env=self.env).stdout.find("window id") >= 0, what="the window manager")
-        except TestFailure:
-            raise TestFailure(f"openbox did not start: {(self.root / 'openbox.log').read_text()!r}")
-        return self
+        # The server answers before anything else connects to it; on a loaded machine the
+        # window manager can otherwise race it and give up.
+        wait_until(lambda: run("xprop", "-root", "-display", self.display, check_status=False,
+                               env=self.env).returncode == 0 or xvfb.poll() is not None, 20, what="the X server")
+        check(xvfb.poll() is None, "Xvfb exited")
+        for attempt in range(3):
+            log_path = self.root / f"openbox-{attempt}.log"
+            self.wm_log = open(log_path, "w")
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self.wm_log, stderr=self.wm_log)
+            self.processes.append(wm)
+            managed = lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False,
+                                                 env=self.env).stdout
+            wait_until(lambda: wm.poll() is not None or managed(), 20, what="the window manager")
+            if wm.poll() is None:
+                return self
+        raise TestFailure(f"openbox did not start: {log_path.read_text()!r}")
 
     def __exit__(self, *exc):
         for shell in self.shells:

@@ -68,7 +68,12 @@ class Tray:
     def click(self, label):
         ids = [item_id for item_id, props in self.menu_items() if props.get("label") == label]
         check(len(ids) == 1, f"menu items labelled {label!r}: {self.menu_items()}")
-        self.menu().Event(ids[0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0), dbus_interface=MENU)
+        try:
+            self.menu().Event(ids[0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0), dbus_interface=MENU)
+        except dbus.exceptions.DBusException as error:
+            # "Çıkış" may end the shell before its answer to the click leaves.
+            if error.get_dbus_name() != "org.freedesktop.DBus.Error.NoReply" or label != "Çıkış":
+                raise
 
 
 def icon_argb():
