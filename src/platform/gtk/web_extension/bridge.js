@@ -18,7 +18,8 @@
   // every call carries it, and the shell judges the call by it.
   const hrefGetter = Object.getOwnPropertyDescriptor(location, 'href').get;
   const ownLocation = location;
-  const address = () => hrefGetter.call(ownLocation);
+  // Bound now: a page that replaces Function.prototype.call later cannot change the answer.
+  const address = Function.prototype.call.bind(hrefGetter, ownLocation);
   const text = (e) => (e !== null && typeof e === 'object' && 'message' in e) ? String(e.message) : String(e);
 
   const pending = new MapOf();
