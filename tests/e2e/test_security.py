@@ -34,6 +34,19 @@ def inner_size(s, window):
     return g["width"], g["height"]
 
 
+def settled_size(s, window, quiet=1.5):
+    """The window's size once it has stayed the same for `quiet` seconds."""
+    size, since = inner_size(s, window), time.monotonic()
+    deadline = since + 20
+    while time.monotonic() - since < quiet:
+        check(time.monotonic() < deadline, "the window's size does not settle")
+        time.sleep(0.25)
+        now = inner_size(s, window)
+        if now != size:
+            size, since = now, time.monotonic()
+    return size
+
+
 def case_navigation_takes_the_bridge_at_once():
     """A page keeps its rights exactly as long as it is on screen. Calls of the application
     still under way when the window moves to another origin change nothing once the other
@@ -56,7 +69,9 @@ def case_navigation_takes_the_bridge_at_once():
         foreign.wait_loaded(2)
         report = json.loads(foreign.loaded[0])
         check(report["first"] == ["err", "Command show_window not allowed by ACL"], f"first call: {report}")
-        landed = inner_size(s, window)
+        # The window manager may still be settling the last sizes that were asked for before
+        # the navigation; once it has, nothing from the old page moves the window again.
+        landed = settled_size(s, window)
         time.sleep(2)
         check(inner_size(s, window) == landed, "a call of the previous page acted after the navigation")
 
