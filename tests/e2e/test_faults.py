@@ -261,6 +261,41 @@ def web_processes(shell_pid):
     return found
 
 
+def case_deepest_arguments_the_page_can_send():
+    """The page's engine limits how deep a value it can turn into JSON; at that limit, as an
+    event payload (which the shell copies and writes out again) and as a command argument,
+    the shell answers and stays up."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        got = server.evaluate("""
+            const nest = (depth, object) => { let v = 0; for (let i = 0; i < depth; i++) v = object ? {k: v} : [v]; return v; };
+            const fits = (depth, object) => { try { JSON.stringify(nest(depth, object)); return true; } catch (e) { return false; } };
+            const out = {};
+            for (const object of [false, true]) {
+              let low = 1, high = 1 << 20;
+              while (low + 1 < high) { const mid = (low + high) >> 1; if (fits(mid, object)) low = mid; else high = mid; }
+              // A little under the limit: the bridge wraps the value once more, and calls
+              // stringify a few frames further down the stack.
+              low -= 64;
+              const v = nest(low, object);
+              let heard = 0;
+              const un = await window.dorvatak.listen('deep', () => heard++);
+              const emitted = await window.dorvatak.emit('deep', v).then(() => 'ok', e => String(e));
+              await new Promise(r => setTimeout(r, 500));
+              await un();
+              const label = await window.dorvatak.invoke('hide_window', {label: v}).then(() => 'ok', e => String(e));
+              out[object ? 'objects' : 'arrays'] = {depth: low, emitted, heard, label: label.slice(0, 100)};
+            }
+            return out;""", timeout=120)
+        for kind, result in got.items():
+            print(f"{kind}: depth {result['depth']}")
+            check(result["emitted"] == "ok" and result["heard"] == 1, f"{kind}: {result}")
+            check(result["label"].startswith("invalid args `label` for command `hide_window`: invalid type:"),
+                  f"{kind}: {result}")
+        check(shell.poll() is None and call(server, "clamp_window") == ["ok", None], "the shell did not survive")
+        terminate(shell)
+
+
 def case_web_process_crash_reloads_the_page():
     with Session() as s:
         server, shell, window = start_with_app(s)
