@@ -247,7 +247,7 @@ def case_events_between_page_and_shell():
 
 
 def case_placeholder_page_can_invoke():
-    from web_inspector import Inspector
+    from devtools_client import Inspector
     with Session() as s:
         # No server: the window shows the shell's own page, which has no script; the test
         # reaches it through the web inspector.

@@ -8,7 +8,7 @@ import sys
 import time
 
 from harness import AppServer, ORIGIN, SOCKET_PATH, Session, TestFailure, check, main, terminate, wait_until
-from web_inspector import Inspector
+from devtools_client import Inspector
 
 NOBODY = 65534
 FOREIGN_PORT = 47444

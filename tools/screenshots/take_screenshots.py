@@ -14,7 +14,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 
 from harness import Session, check, run, terminate, wait_until  # noqa: E402
-from web_inspector import Inspector  # noqa: E402
+from devtools_client import Inspector  # noqa: E402
 
 PLACEHOLDER_BACKGROUND = "0F1226"
 COMPACT_SIZE = (360, 120)
