@@ -140,6 +140,10 @@ public:
             if (events.setup(app)) {
                 if (!app.exit_requested()) g_main_loop_run(loop);
                 events.exiting(app);
+                // End the page's process before the engine's network process goes with ours:
+                // loads still under way would otherwise fail inside WebKit and say so on
+                // standard error.
+                webkit_web_view_terminate_web_process(window.web_view());
                 status = app.exit_status();
             } else {
                 status = 101;

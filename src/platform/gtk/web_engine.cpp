@@ -192,6 +192,7 @@ void WebEngine::on_network_changed(GNetworkMonitor*, gboolean available, gpointe
 // one, and the user is told why it started over; a page that takes its process down on every
 // load is loaded at most once every few seconds, so the shell does not spin.
 void WebEngine::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer opaque) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the shell's own exit
     const char* cause = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "bellek sınırını aştı"
                                                                            : "beklenmedik biçimde sonlandı";
     std::fprintf(stderr, "DorvaTak: sayfayı çalıştıran işlem %s; sayfa yeniden yükleniyor.\n", cause);
