@@ -72,23 +72,45 @@ std::string page_address(FuzzedDataProvider& input) {
     return addresses[pick];
 }
 
+// The argument keys that the page commands and the platform operations read, and now and
+// then any other text.
+std::string key(FuzzedDataProvider& input) {
+    static const char* const keys[] = {
+        "label", "name", "text", "width", "height", "event", "handler", "eventId", "target", "payload",
+        "title", "id", "path", "paths", "icon", "menu", "item", "items", "kind", "x", "y", "position",
+        "enabled", "checked", "accelerator", "handle", "rgba", "bytes", "body", "types", "tooltip",
+        "tempDirPath", "showMenuOnLeftClick", "iconAsTemplate", "asTemplate", "predefined", "directory",
+        "ext", "notifications", "windowLabel", "submenu", "visible"};
+    if (input.ConsumeIntegralInRange<int>(0, 15) == 0) return input.ConsumeRandomLengthString(12);
+    return keys[input.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
+}
+
+// Words that operations give a meaning to: item kinds, predefined items, directories, themes.
+constexpr const char* words[] = {"main",   "check",     "submenu", "separator", "icon",      "copy",
+                                 "paste",  "quit",      "about",   "hide",      "minimize",  "select_all",
+                                 "dark",   "light",     "granted", "denied",    "dt-toggle-focus",
+                                 "/images/red.png", "/tmp/../etc/passwd", "klasik-1.mp3", "", "Kes\u0130"};
+
 Json json_value(FuzzedDataProvider& input, int depth) {
-    switch (input.ConsumeIntegralInRange<int>(0, depth > 3 ? 5 : 7)) {
+    switch (input.ConsumeIntegralInRange<int>(0, depth > 3 ? 7 : 9)) {
         case 0: return nullptr;
         case 1: return input.ConsumeBool();
-        case 2: return input.ConsumeIntegral<std::int64_t>();
-        case 3: return input.ConsumeIntegral<std::uint64_t>();
-        case 4: return input.ConsumeFloatingPoint<double>();
-        case 5: return input.ConsumeRandomLengthString(32);
-        case 6: {
+        // Handles of page resources are small integers, counted from one.
+        case 2: return input.ConsumeIntegralInRange<int>(-1, 8);
+        case 3: return input.ConsumeIntegral<std::int64_t>();
+        case 4: return input.ConsumeIntegral<std::uint64_t>();
+        case 5: return input.ConsumeFloatingPoint<double>();
+        case 6: return words[input.ConsumeIntegralInRange<std::size_t>(0, std::size(words) - 1)];
+        case 7: return input.ConsumeRandomLengthString(32);
+        case 8: {
             Json array = Json::array();
-            for (int n = input.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) array.push_back(json_value(input, depth + 1));
+            for (int n = input.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) array.push_back(json_value(input, depth + 1));
             return array;
         }
         default: {
             Json object = Json::object();
-            for (int n = input.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) {
-                object[input.ConsumeRandomLengthString(12)] = json_value(input, depth + 1);
+            for (int n = input.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) {
+                object[key(input)] = json_value(input, depth + 1);
             }
             return object;
         }
@@ -98,12 +120,8 @@ Json json_value(FuzzedDataProvider& input, int depth) {
 // An argument object with the keys operations actually read, so that decoding gets past the
 // missing-key branch; the values are of any type.
 Json argument_object(FuzzedDataProvider& input) {
-    static const char* const keys[] = {"label", "name", "text", "width", "height", "event", "handler",
-                                       "eventId", "target", "payload", "title", "id", "path", "value"};
     Json object = Json::object();
-    for (int n = input.ConsumeIntegralInRange<int>(0, 6); n > 0; --n) {
-        object[keys[input.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)]] = json_value(input, 1);
-    }
+    for (int n = input.ConsumeIntegralInRange<int>(0, 6); n > 0; --n) object[key(input)] = json_value(input, 1);
     return object;
 }
 
