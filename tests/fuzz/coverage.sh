@@ -29,11 +29,13 @@ declare -A files=(
   [fuzz_window_state]="src/core/window_state/window_record.cpp"
   [fuzz_url]="src/core/url/url.cpp src/core/url/host.cpp src/core/url/percent_encode.cpp src/core/policy/page_origin.cpp"
   [fuzz_url_pattern]="src/core/url/url_pattern.cpp src/core/url/pattern_string.cpp src/core/url/pattern_tokenizer.cpp src/core/url/pattern_matcher.cpp"
+  [fuzz_pattern_matcher]="src/core/url/pattern_matcher.cpp src/core/url/pattern_string.cpp src/core/url/pattern_tokenizer.cpp"
   [fuzz_base64]="src/core/music/base64.cpp"
 )
 
 printf '%-18s %9s %8s %9s %s\n' target inputs lines branches "files"
-for target in fuzz_invocation fuzz_page_lookup fuzz_hand_over fuzz_window_state fuzz_url fuzz_url_pattern fuzz_base64; do
+for target in fuzz_invocation fuzz_page_lookup fuzz_hand_over fuzz_window_state fuzz_url fuzz_url_pattern \
+              fuzz_pattern_matcher fuzz_base64; do
   inputs=()
   for corpus in "${corpora[@]}"; do
     [ -d "$corpus/$target" ] && inputs+=("$corpus/$target")

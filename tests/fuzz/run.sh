@@ -15,7 +15,8 @@ seconds=$2
 shift 2
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_invocation fuzz_page_lookup fuzz_hand_over fuzz_window_state fuzz_url fuzz_url_pattern fuzz_base64)
+  targets=(fuzz_invocation fuzz_page_lookup fuzz_hand_over fuzz_window_state fuzz_url fuzz_url_pattern
+           fuzz_pattern_matcher fuzz_base64)
 fi
 
 bin="$build/tests/fuzz"
