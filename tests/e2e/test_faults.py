@@ -213,6 +213,53 @@ def go_down(server, live):
     live.clear()
 
 
+def send_raw(data, hold=0.0):
+    """Connects to the rendezvous socket as a peer of our own user and sends `data`."""
+    peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    peer.connect(SOCKET_PATH)
+    try:
+        peer.sendall(data)
+        time.sleep(hold)
+        peer.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass  # the reader may give up on an oversized message before all of it is sent
+    return peer
+
+
+def case_garbage_on_the_rendezvous_socket():
+    """Peers that send what no second copy sends: the running copy shows the window for none
+    of them, stays up, and still takes a real hand-over while peers hold connections open."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        junk = [b"", b"no separator", b"\0", os.urandom(4096).replace(b"\0\0", b"\1\1"),
+                b"x" * (2 * 1024 * 1024) + b"\0\0/usr/bin/dorvatak"]
+        for data in junk:
+            send_raw(data).close()
+        time.sleep(1.5)
+        check(not s.is_mapped(window), "a peer without a hand-over showed the window")
+        # Peers that connect and say nothing take every reader for a while; a real second
+        # copy waits its turn and gets through.
+        idle = [socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) for _ in range(12)]
+        for peer in idle:
+            peer.connect(SOCKET_PATH)
+        second = s.launch()
+        second.communicate(timeout=30)
+        check(second.returncode == 0, f"second copy: {second.returncode}")
+        wait_until(lambda: s.is_mapped(window), 15, what="the window to come back")
+        for peer in idle:
+            peer.close()
+        # Broken text inside a well-framed message is taken, as U+FFFD.
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        send_raw(b"\xff\xfe/\0\0/usr/bin/dorvatak\0\xc3\x28").close()
+        wait_until(lambda: s.is_mapped(window), 10, what="the window for a message with broken text")
+        check(call(server, "clamp_window") == ["ok", None], "the shell stopped answering its page")
+        status, _, err = terminate(shell)
+        check(status == 0, f"exit status {status}: {err}")
+
+
 def case_remote_origin_goes_down_and_comes_back():
     with Session() as s:
         live = set()
