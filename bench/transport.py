@@ -36,7 +36,7 @@ def main():
         shell = run(session, server, None)
         naive = run(session, server, [str(build / "bench" / "dorvatak_bench_naive_reply"), ORIGIN + "/",
                                       os.path.join(TLS_DIR, "cert.pem")])
-    print("klasik-7.mp3 (6,405,308 characters) to a JavaScript string, ms (median, min-max):")
+    print("klasik-7.mp3 (6,405,308 characters) to a JavaScript string, ms per call (median of 15 rounds of 4 calls, min-max):")
     for name, r in (("DorvaTak bridge", shell.get("bridge")), ("naive message reply", naive.get("naive")),
                     ("raw fetch, shell", shell.get("fetch")), ("raw fetch, naive", naive.get("fetch"))):
         if r:

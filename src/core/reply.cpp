@@ -2,8 +2,26 @@
 
 namespace dorvatak {
 
+std::string TextParts::join() const {
+    std::string text(length, '\0');
+    if (length > 0) write_part(0, std::span<char>(text.data(), text.size()));
+    return text;
+}
+
+std::size_t ReplyValue::text_length() const {
+    if (const auto* text = std::get_if<std::string>(&value)) return text->size();
+    if (const auto* parts = std::get_if<TextParts>(&value)) return parts->length;
+    return 0;
+}
+
+std::string ReplyValue::text() const {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* parts = std::get_if<TextParts>(&value)) return parts->join();
+    return {};
+}
+
 std::string ReplyValue::dump() const {
-    if (const auto* text = std::get_if<std::string>(&value)) return Json(*text).dump();
+    if (is_text()) return Json(text()).dump();
     return std::get<Json>(value).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -18,16 +19,35 @@ using Json = nlohmann::json;
 using Bytes = std::vector<std::uint8_t>;
 using Payload = std::variant<Json, Bytes>;
 
+// A text that writes itself part by part into storage the transport provides, so that a
+// track goes from the executable's read-only data to the page's process without a string of
+// megabytes in between. `write_part(offset, out)` fills `out` with the characters from
+// `offset` on; `offset` is a multiple of `unit`, and so is `out.size()` unless the part runs
+// to the end of the text.
+struct TextParts {
+    std::size_t length = 0;
+    std::size_t unit = 1;
+    std::function<void(std::size_t offset, std::span<char> out)> write_part;
+
+    // The whole text in one string of exactly its length.
+    std::string join() const;
+};
+
 // The value of a reply. Large text replies (a track as base64) travel as the text itself,
 // so nothing has to build, escape or copy a JSON document of several megabytes; the page
 // receives them as a JSON string all the same.
 struct ReplyValue {
-    std::variant<Json, std::string> value;
+    std::variant<Json, std::string, TextParts> value;
 
     static ReplyValue json(Json v) { return {std::move(v)}; }
     static ReplyValue text(std::string s) { return {std::move(s)}; }
+    static ReplyValue text(TextParts parts) { return {std::move(parts)}; }
 
-    bool is_text() const { return value.index() == 1; }
+    bool is_text() const { return value.index() != 0; }
+    // The characters of a text reply.
+    std::size_t text_length() const;
+    // The text of a text reply in one piece.
+    std::string text() const;
     // The value as a JSON document; for a text reply, the JSON string of that text.
     std::string dump() const;
 };

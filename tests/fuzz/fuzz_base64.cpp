@@ -1,7 +1,9 @@
 // The base64 encoder that carries the tracks to the page, checked against GLib's decoder and
-// against the form the page is promised: the standard alphabet, "=" padding, no breaks.
+// against the form the page is promised: the standard alphabet, "=" padding, no breaks, and
+// the same text when written in parts.
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,5 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::unique_ptr<guchar, decltype(&g_free)> decoded(g_base64_decode(text.c_str(), &decoded_size), g_free);
     fuzz::expect(decoded_size == size, "the reference decoder reads another length");
     fuzz::expect(size == 0 || std::memcmp(decoded.get(), data, size) == 0, "the reference decoder reads other bytes");
+
+    // Written in parts, as the transport writes a large reply, the text is the same. The
+    // part size comes from the input so that every size of whole groups gets tried.
+    const auto parts = music::base64_parts({bytes.get(), size});
+    const std::size_t part_size = 4 * (1 + (size > 0 ? data[0] % 16 : 0));
+    std::string joined;
+    for (std::size_t offset = 0; offset < parts.length; offset += part_size) {
+        const std::size_t length = std::min(part_size, parts.length - offset);
+        const std::unique_ptr<char[]> part(new char[length]);
+        parts.write_part(offset, {part.get(), length});
+        joined.append(part.get(), length);
+    }
+    fuzz::expect(joined == text, "the text written in parts differs");
     return 0;
 }

@@ -227,7 +227,7 @@ protected:
     // The reply's value when it resolved; a failed expectation otherwise.
     static Json ok(const Reply& reply) {
         EXPECT_EQ(reply.kind, Reply::Kind::resolved) << reply.value.dump();
-        if (reply.value.is_text()) return Json(std::get<std::string>(reply.value.value));
+        if (reply.value.is_text()) return Json(reply.value.text());
         return std::get<Json>(reply.value.value);
     }
     // The rejection text; a failed expectation when the call resolved.

@@ -437,7 +437,7 @@ TEST_F(Dispatcher, KlasikFile) {
     ASSERT_EQ(log.replies.size(), 1u);
     EXPECT_EQ(reply().kind, Reply::Kind::resolved);
     ASSERT_TRUE(reply().value.is_text());
-    EXPECT_EQ(std::get<std::string>(reply().value.value), track.value());
+    EXPECT_EQ(reply().value.text(), track.value());
     EXPECT_TRUE(main.requests.empty());
 }
 

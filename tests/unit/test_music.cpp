@@ -128,6 +128,34 @@ TEST(Base64, WritesExactlyItsBufferAndNothingBeyond) {
     }
 }
 
+// The transport asks for a long text in parts of its own size; any part size that is a
+// multiple of the unit must give the same text, each part written within its buffer only.
+TEST(Base64, PartsInAnySizeMakeTheWholeText) {
+    using dorvatak::music::base64_parts;
+    std::mt19937 random(20241215);
+    for (std::size_t length : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 47u, 48u, 49u, 1000u}) {
+        Bytes input(length);
+        for (auto& byte : input) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        const auto parts = base64_parts(input);
+        ASSERT_EQ(parts.length, base64_length(length));
+        ASSERT_EQ(parts.unit, 4u);
+        EXPECT_EQ(parts.join(), reference_encode(input)) << "length " << length;
+        for (std::size_t part_size : {4u, 8u, 12u, 28u, 64u, 1024u}) {
+            std::string text;
+            for (std::size_t offset = 0; offset < parts.length; offset += part_size) {
+                const std::size_t size = std::min(part_size, parts.length - offset);
+                std::string buffer(size + 4, '#');
+                parts.write_part(offset, std::span<char>(buffer.data(), size));
+                ASSERT_EQ(buffer.substr(size), "####") << "length " << length << ", part " << part_size;
+                text += buffer.substr(0, size);
+            }
+            EXPECT_EQ(text, reference_encode(input)) << "length " << length << ", part " << part_size;
+        }
+    }
+}
+
 TEST(Base64, LengthIsFourPerStartedGroupOfThree) {
     const std::pair<std::size_t, std::size_t> lengths[] = {
         {0, 0}, {1, 4}, {2, 4}, {3, 4}, {4, 8}, {511'126, 681'504}, {2'358'105, 3'144'140},
@@ -169,6 +197,24 @@ TEST(MusicLibrary, EachTrackIsItsFileInBase64) {
         EXPECT_EQ(decoded->size(), track.bytes) << track.name;
         EXPECT_TRUE(*decoded == read_track(track.name)) << track.name << " differs from tracks/";
     }
+}
+
+TEST(MusicLibrary, TheReplyInPartsIsTheSameText) {
+    for (const char* name : {"klasik-1.mp3", "klasik-7.mp3"}) {
+        const auto whole = klasik_file(name);
+        const auto parts = dorvatak::music::klasik_text(name);
+        ASSERT_TRUE(whole.ok() && parts.ok()) << name;
+        ASSERT_EQ(parts.value().length, whole.value().size()) << name;
+        std::string text;
+        std::string buffer(65'536, '\0');
+        for (std::size_t offset = 0; offset < parts.value().length; offset += buffer.size()) {
+            const std::size_t size = std::min(buffer.size(), parts.value().length - offset);
+            parts.value().write_part(offset, std::span<char>(buffer.data(), size));
+            text.append(buffer, 0, size);
+        }
+        EXPECT_TRUE(text == whole.value()) << name;
+    }
+    EXPECT_EQ(dorvatak::music::klasik_text("klasik-8.mp3").error(), "bilinmeyen parça");
 }
 
 TEST(MusicLibrary, TwoCallsGiveTheSameReply) {

@@ -37,7 +37,7 @@ void hide_window(Invocation& invocation, platform::Application& app) {
 void klasik_file(Invocation& invocation, platform::Application& /*app*/) {
     auto name = string_argument(invocation.payload, invocation.command, "name");
     if (!name) return reject(invocation, name.error());
-    auto track = music::klasik_file(name.value());
+    auto track = music::klasik_text(name.value());
     if (!track) return reject(invocation, track.error());
     std::move(invocation.responder).resolve(ReplyValue::text(std::move(track).value()));
 }

@@ -1,6 +1,8 @@
 #include "core/music/base64.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -20,14 +22,14 @@ constexpr std::array<std::array<char, 2>, 4096> pairs = [] {
     return table;
 }();
 
-// Six input bytes as the high 48 bits of a 64-bit word, whatever the host's byte order.
-// Reading eight bytes lets the compiler use one load and one byte swap; the caller makes
-// sure that the two bytes past the six are still inside the input.
+// Six input bytes as the high 48 bits of a 64-bit word, whatever the host's byte order:
+// one unaligned load and one byte swap (a byte-by-byte loop is only turned into that at the
+// highest optimization level, and runs four times slower otherwise). The caller makes sure
+// that the two bytes past the six are still inside the input.
 inline std::uint64_t load_big_endian(const std::uint8_t* p) {
-    std::uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) {
-        word = (word << 8) | p[i];
-    }
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     return word;
 }
 
@@ -75,6 +77,16 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
     std::string text(base64_length(bytes.size()), '\0');
     base64_encode(bytes, std::span<char>(text.data(), text.size()));
     return text;
+}
+
+TextParts base64_parts(std::span<const std::uint8_t> bytes) {
+    // Every four characters stand for three bytes, so a part that starts at a multiple of
+    // four characters is encoded on its own, from its own three-byte groups.
+    return TextParts{base64_length(bytes.size()), 4, [bytes](std::size_t offset, std::span<char> out) {
+                         const std::size_t first = offset / 4 * 3;
+                         const std::size_t count = std::min(bytes.size() - first, out.size() / 4 * 3);
+                         base64_encode(bytes.subspan(first, count), out);
+                     }};
 }
 
 }  // namespace dorvatak::music

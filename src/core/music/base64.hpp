@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "core/reply.hpp"
+
 namespace dorvatak::music {
 
 // Characters of the base64 text (RFC 4648 section 4, padded) of `byte_count` bytes:
@@ -17,5 +19,8 @@ void base64_encode(std::span<const std::uint8_t> bytes, std::span<char> out);
 
 // The same text as a string, allocated once at its final length.
 std::string base64_encode(std::span<const std::uint8_t> bytes);
+
+// The same text, encoded part by part as a transport asks for it. `bytes` must outlive it.
+TextParts base64_parts(std::span<const std::uint8_t> bytes);
 
 }  // namespace dorvatak::music

@@ -38,15 +38,21 @@ constexpr std::array<Track, 7> tracks{{
 
 }  // namespace
 
-Result<std::string> klasik_file(std::string_view name) {
+Result<TextParts> klasik_text(std::string_view name) {
     // Only a whole, exact table name matches, so the name can never reach anything but
     // the seven embedded byte ranges: it is compared, never looked up or opened.
     for (const Track& track : tracks) {
         if (name == track.name) {
-            return base64_encode(std::span<const std::uint8_t>(track.begin, track.end));
+            return base64_parts(std::span<const std::uint8_t>(track.begin, track.end));
         }
     }
-    return Result<std::string>::failure("bilinmeyen parça");
+    return Result<TextParts>::failure("bilinmeyen parça");
+}
+
+Result<std::string> klasik_file(std::string_view name) {
+    auto text = klasik_text(name);
+    if (!text) return Result<std::string>::failure(text.error());
+    return text.value().join();
 }
 
 }  // namespace dorvatak::music

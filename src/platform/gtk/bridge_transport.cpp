@@ -5,9 +5,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/gtk/bridge_messages.hpp"
 
@@ -29,20 +33,38 @@ std::string origin_of(std::string_view uri) {
     return origin;
 }
 
-// A sealed memory file holding `bytes`, or -1.
-int sealed_memory_file(std::string_view bytes) {
-    const int fd = memfd_create("dorvatak-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            close(fd);
-            return -1;
-        }
+bool write_all(int fd, const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
-    // The receiver maps the file; once sealed nobody can shrink it under that mapping.
-    if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    return true;
+}
+
+// A sealed memory file holding the text of `value`, or -1. A text that writes itself in
+// parts goes through a small buffer that stays in the cache, so the only copy of megabytes
+// is the file itself.
+int sealed_memory_file(const ReplyValue& value) {
+    const int fd = memfd_create("dorvatak-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    bool written = false;
+    if (const auto* text = std::get_if<std::string>(&value.value)) {
+        written = write_all(fd, text->data(), text->size());
+    } else if (const auto* parts = std::get_if<TextParts>(&value.value)) {
+        constexpr std::size_t buffer_size = 64 * 1024;
+        const std::size_t part_size = std::max<std::size_t>(1, buffer_size / parts->unit) * parts->unit;
+        std::vector<char> buffer(part_size);
+        written = true;
+        for (std::size_t offset = 0; written && offset < parts->length; offset += part_size) {
+            const std::size_t size = std::min(part_size, parts->length - offset);
+            parts->write_part(offset, std::span<char>(buffer.data(), size));
+            written = write_all(fd, buffer.data(), size);
+        }
+    }
+    // The receiver reads the file as it is; once sealed nobody can change it under that read.
+    if (!written || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         close(fd);
         return -1;
     }
@@ -52,9 +74,8 @@ int sealed_memory_file(std::string_view bytes) {
 void send_reply(WebKitUserMessage* message, const Reply& reply) {
     const bool resolved = reply.kind == Reply::Kind::resolved;
     if (reply.value.is_text()) {
-        const auto& text = std::get<std::string>(reply.value.value);
-        if (text.size() > bridge::inline_reply_limit) {
-            if (const int fd = sealed_memory_file(text); fd >= 0) {
+        if (reply.value.text_length() > bridge::inline_reply_limit) {
+            if (const int fd = sealed_memory_file(reply.value); fd >= 0) {
                 GObjectPtr<GUnixFDList> fds = GObjectPtr<GUnixFDList>::adopt(g_unix_fd_list_new_from_array(&fd, 1));
                 GVariant* parameters = g_variant_new("(bbsh)", resolved, FALSE, "", 0);
                 webkit_user_message_send_reply(
@@ -62,6 +83,7 @@ void send_reply(WebKitUserMessage* message, const Reply& reply) {
                 return;
             }
         }
+        const std::string text = reply.value.text();
         GVariant* parameters = g_variant_new("(bbsh)", resolved, FALSE, text.c_str(), -1);
         webkit_user_message_send_reply(message, webkit_user_message_new(bridge::invoke_message, parameters));
         return;

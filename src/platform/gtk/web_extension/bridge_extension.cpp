@@ -4,11 +4,11 @@
 // that made it, read here from the frame, and is refused when that document is no longer
 // the one on screen.
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -96,30 +96,32 @@ void call_settle_with(PageBridge* bridge, double id, gboolean resolved, JSCValue
     if (result) g_object_unref(result);
 }
 
-// The text of a reply that came as a memory file: copied from the mapping into a byte array
-// of the page's own (the engine keeps script memory in cages of its own), which the page
-// turns into a string in one pass.
+// The text of a reply that came as a memory file, read straight into a byte array of the
+// page's own (the engine keeps script memory in cages of its own, so the file cannot back
+// the array), which the page turns into a string in one pass.
 JSCValue* string_from_memory_file(JSCContext* context, WebKitUserMessage* reply, gint32 index) {
     GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
     if (!fds || index < 0 || index >= g_unix_fd_list_get_length(fds)) return nullptr;
     const int fd = g_unix_fd_list_get(fds, index, nullptr);
     if (fd < 0) return nullptr;
     struct stat info;
-    void* data = MAP_FAILED;
+    JSCValue* array = nullptr;
     if (fstat(fd, &info) == 0 && info.st_size > 0) {
-        data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        const auto size = static_cast<std::size_t>(info.st_size);
+        array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+        gsize length = 0;
+        auto* target = static_cast<char*>(array ? jsc_value_typed_array_get_data(array, &length) : nullptr);
+        // The file is sealed against shrinking, so a short read is an error, never the end.
+        std::size_t done = 0;
+        while (target && length == size && done < size) {
+            const ssize_t n = pread(fd, target + done, size - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done != size) g_clear_object(&array);
     }
     close(fd);
-    if (data == MAP_FAILED) return nullptr;
-    const auto size = static_cast<std::size_t>(info.st_size);
-    JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
-    gsize length = 0;
-    if (void* target = array ? jsc_value_typed_array_get_data(array, &length) : nullptr; target && length == size) {
-        std::memcpy(target, data, size);
-    } else if (array) {
-        g_clear_object(&array);
-    }
-    munmap(data, size);
     return array;
 }
 
