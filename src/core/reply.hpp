@@ -23,7 +23,8 @@ using Payload = std::variant<Json, Bytes>;
 // track goes from the executable's read-only data to the page's process without a string of
 // megabytes in between. `write_part(offset, out)` fills `out` with the characters from
 // `offset` on; `offset` is a multiple of `unit`, and so is `out.size()` unless the part runs
-// to the end of the text.
+// to the end of the text. Parts may be written on another thread than the one that made the
+// reply, so `write_part` reads nothing that changes.
 struct TextParts {
     std::size_t length = 0;
     std::size_t unit = 1;

@@ -8,11 +8,13 @@ namespace dorvatak::bridge {
 // Page → shell: (document address, operation name, is a byte payload, JSON arguments, bytes).
 inline constexpr const char* invoke_message = "dorvatak.invoke";
 inline constexpr const char* invoke_signature = "(ssbsay)";
-// Shell → page, the reply to one invoke: (resolved, value is JSON, value, descriptor). A large
-// text value travels in a sealed memory file instead, whose index in the message's descriptor
-// list is the last field (-1 when the value is inline): the bytes then cross the process
-// boundary once, without being serialized, validated and copied on each side.
-inline constexpr const char* reply_signature = "(bbsh)";
+// Shell → page, the reply to one invoke: (resolved, value is JSON, value, descriptor, length).
+// A large text value travels over a stream socket instead, whose index in the message's
+// descriptor list is the fourth field (-1 when the value is inline) and whose length in bytes
+// is the last: the bytes then cross the process boundary once, without being serialized,
+// validated and copied on each side, and the page's process reads them while they are
+// still being written.
+inline constexpr const char* reply_signature = "(bbsht)";
 inline constexpr std::size_t inline_reply_limit = 64 * 1024;
 // Shell → page: (event name, JSON payload).
 inline constexpr const char* event_message = "dorvatak.event";

@@ -1,19 +1,14 @@
 #include "platform/gtk/bridge_transport.hpp"
 
-#include <fcntl.h>
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <memory>
-#include <span>
-#include <vector>
 
 #include "platform/gtk/bridge_messages.hpp"
+#include "platform/gtk/reply_stream.hpp"
 
 namespace dorvatak::gtk {
 
@@ -27,69 +22,36 @@ std::string origin_of(std::string_view uri) {
     if (const char* host = g_uri_get_host(parsed)) {
         origin += "://";
         origin += host;
-        if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
+        if (g_uri_get_port(parsed) > 0) {
+            origin += ':';
+            origin += std::to_string(g_uri_get_port(parsed));
+        }
     }
     g_uri_unref(parsed);
     return origin;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A sealed memory file holding the text of `value`, or -1. A text that writes itself in
-// parts goes through a small buffer that stays in the cache, so the only copy of megabytes
-// is the file itself.
-int sealed_memory_file(const ReplyValue& value) {
-    const int fd = memfd_create("dorvatak-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    bool written = false;
-    if (const auto* text = std::get_if<std::string>(&value.value)) {
-        written = write_all(fd, text->data(), text->size());
-    } else if (const auto* parts = std::get_if<TextParts>(&value.value)) {
-        constexpr std::size_t buffer_size = 64 * 1024;
-        const std::size_t part_size = std::max<std::size_t>(1, buffer_size / parts->unit) * parts->unit;
-        std::vector<char> buffer(part_size);
-        written = true;
-        for (std::size_t offset = 0; written && offset < parts->length; offset += part_size) {
-            const std::size_t size = std::min(part_size, parts->length - offset);
-            parts->write_part(offset, std::span<char>(buffer.data(), size));
-            written = write_all(fd, buffer.data(), size);
-        }
-    }
-    // The receiver reads the file as it is; once sealed nobody can change it under that read.
-    if (!written || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void send_reply(WebKitUserMessage* message, const Reply& reply) {
+void send_reply(WebKitUserMessage* message, Reply reply, ReplyStreams& streams) {
     const bool resolved = reply.kind == Reply::Kind::resolved;
     if (reply.value.is_text()) {
-        if (reply.value.text_length() > bridge::inline_reply_limit) {
-            if (const int fd = sealed_memory_file(reply.value); fd >= 0) {
+        const std::size_t length = reply.value.text_length();
+        if (length > bridge::inline_reply_limit) {
+            if (const int fd = streams.start(std::move(reply.value)); fd >= 0) {
                 GObjectPtr<GUnixFDList> fds = GObjectPtr<GUnixFDList>::adopt(g_unix_fd_list_new_from_array(&fd, 1));
-                GVariant* parameters = g_variant_new("(bbsh)", resolved, FALSE, "", 0);
+                GVariant* parameters = g_variant_new(bridge::reply_signature, resolved, FALSE, "", 0,
+                                                     static_cast<guint64>(length));
                 webkit_user_message_send_reply(
                     message, webkit_user_message_new_with_fd_list(bridge::invoke_message, parameters, fds.get()));
                 return;
             }
         }
         const std::string text = reply.value.text();
-        GVariant* parameters = g_variant_new("(bbsh)", resolved, FALSE, text.c_str(), -1);
+        GVariant* parameters = g_variant_new(bridge::reply_signature, resolved, FALSE, text.c_str(), -1, guint64{0});
         webkit_user_message_send_reply(message, webkit_user_message_new(bridge::invoke_message, parameters));
         return;
     }
     const std::string value = reply.value.dump();
-    GVariant* parameters = g_variant_new("(bbsh)", resolved, TRUE, value.c_str(), -1);
+    GVariant* parameters = g_variant_new(bridge::reply_signature, resolved, TRUE, value.c_str(), -1, guint64{0});
     webkit_user_message_send_reply(message, webkit_user_message_new(bridge::invoke_message, parameters));
 }
 
@@ -101,7 +63,8 @@ BridgeTransport::BridgeTransport(WebKitWebView* view, std::string webview_label,
       webview_label_(std::move(webview_label)),
       window_label_(std::move(window_label)),
       app_(app),
-      events_(events) {
+      events_(events),
+      streams_(std::make_shared<ReplyStreams>()) {
     signals_.emplace_back(view, "user-message-received", &BridgeTransport::on_message, this);
 }
 
@@ -117,7 +80,7 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
     GVariant* parameters = webkit_user_message_get_parameters(message);
     auto retained = GObjectPtr<WebKitUserMessage>::retain(message);
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::invoke_signature))) {
-        send_reply(message, Reply::rejected("malformed bridge message"));
+        send_reply(message, Reply::rejected("malformed bridge message"), *streams_);
         return;
     }
     const char* url = nullptr;
@@ -146,7 +109,9 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
 
     auto shared = std::make_shared<GObjectPtr<WebKitUserMessage>>(std::move(retained));
     Responder responder(
-        [message = std::move(shared)](Reply reply) { send_reply(message->get(), reply); },
+        [message = std::move(shared), streams = streams_](Reply reply) {
+            send_reply(message->get(), std::move(reply), *streams);
+        },
         "Command " + std::string(command) + " was dropped without a reply");
     events_.invoke(app_, Invocation{command, std::move(payload), std::move(responder)}, sender);
 }

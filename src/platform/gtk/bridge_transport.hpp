@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/reply.hpp"
 #include "platform/backend.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/reply_stream.hpp"
 
 namespace dorvatak::gtk {
 
@@ -35,6 +37,8 @@ private:
     platform::Application& app_;
     platform::ShellEvents& events_;
     std::vector<SignalConnection> signals_;
+    // Shared with the replies still to come, which may outlive the transport.
+    std::shared_ptr<ReplyStreams> streams_;
 };
 
 // The directory of the shell's web-process extension, next to the executable in the build

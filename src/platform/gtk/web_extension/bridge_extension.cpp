@@ -4,7 +4,8 @@
 // that made it, read here from the frame, and is refused when that document is no longer
 // the one on screen.
 #include <gio/gunixfdlist.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/gtk/bridge_messages.hpp"
 
@@ -32,8 +34,19 @@ struct PageBridge {
     JSCContext* context = nullptr;
     JSCValue* settle = nullptr;
     JSCValue* deliver = nullptr;
+    // The byte array that large replies are read into before the page decodes them, kept
+    // for a few seconds after the last one: a page that plays track after track then reads
+    // each into memory that is already there, and leaves the collector one large object
+    // per reply (the string) instead of two.
+    JSCValue* reply_buffer = nullptr;
+    guint reply_buffer_release = 0;
 
+    void release_reply_buffer() {
+        if (reply_buffer_release) g_source_remove(std::exchange(reply_buffer_release, 0));
+        g_clear_object(&reply_buffer);
+    }
     void reset() {
+        release_reply_buffer();
         g_clear_object(&settle);
         g_clear_object(&deliver);
         g_clear_object(&context);
@@ -96,31 +109,59 @@ void call_settle_with(PageBridge* bridge, double id, gboolean resolved, JSCValue
     if (result) g_object_unref(result);
 }
 
-// The text of a reply that came as a memory file, read straight into a byte array of the
-// page's own (the engine keeps script memory in cages of its own, so the file cannot back
-// the array), which the page turns into a string in one pass.
-JSCValue* string_from_memory_file(JSCContext* context, WebKitUserMessage* reply, gint32 index) {
+constexpr guint reply_buffer_seconds = 5;
+
+// A byte array of `size` bytes in the page's context for the next large reply: the kept
+// one, or a view of its first `size` bytes, or a new one that is kept from now on.
+JSCValue* reply_target(PageBridge* bridge, std::size_t size) {
+    gsize kept = 0;
+    if (bridge->reply_buffer) jsc_value_typed_array_get_data(bridge->reply_buffer, &kept);
+    if (!bridge->reply_buffer || kept < size) {
+        bridge->release_reply_buffer();
+        bridge->reply_buffer = jsc_value_new_typed_array(bridge->context, JSC_TYPED_ARRAY_UINT8, size);
+        if (!bridge->reply_buffer) return nullptr;
+        kept = size;
+    }
+    if (bridge->reply_buffer_release) g_source_remove(bridge->reply_buffer_release);
+    bridge->reply_buffer_release = g_timeout_add_seconds(
+        reply_buffer_seconds,
+        [](gpointer data) -> gboolean {
+            auto* owner = static_cast<PageBridge*>(data);
+            owner->reply_buffer_release = 0;
+            owner->release_reply_buffer();
+            return G_SOURCE_REMOVE;
+        },
+        bridge);
+    if (kept == size) return JSC_VALUE(g_object_ref(bridge->reply_buffer));
+    JSCValue* buffer = jsc_value_typed_array_get_buffer(bridge->reply_buffer);
+    JSCValue* view = buffer ? jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0, size) : nullptr;
+    if (buffer) g_object_unref(buffer);
+    return view;
+}
+
+// The text of a reply that comes over a stream, `length` bytes, read straight into a byte
+// array of the page's own as the shell writes it (the engine keeps script memory in cages
+// of its own, so nothing from outside can back the array); the page turns it into a string
+// in one pass. A stream that ends early, or stalls, fails the call.
+JSCValue* string_from_stream(PageBridge* bridge, WebKitUserMessage* reply, gint32 index, guint64 length) {
     GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
-    if (!fds || index < 0 || index >= g_unix_fd_list_get_length(fds)) return nullptr;
+    if (!fds || index < 0 || index >= g_unix_fd_list_get_length(fds) || length == 0) return nullptr;
     const int fd = g_unix_fd_list_get(fds, index, nullptr);
     if (fd < 0) return nullptr;
-    struct stat info;
-    JSCValue* array = nullptr;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) {
-        const auto size = static_cast<std::size_t>(info.st_size);
-        array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
-        gsize length = 0;
-        auto* target = static_cast<char*>(array ? jsc_value_typed_array_get_data(array, &length) : nullptr);
-        // The file is sealed against shrinking, so a short read is an error, never the end.
-        std::size_t done = 0;
-        while (target && length == size && done < size) {
-            const ssize_t n = pread(fd, target + done, size - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (done != size) g_clear_object(&array);
+    const timeval stall{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
+    const auto size = static_cast<std::size_t>(length);
+    JSCValue* array = reply_target(bridge, size);
+    gsize array_length = 0;
+    auto* target = static_cast<char*>(array ? jsc_value_typed_array_get_data(array, &array_length) : nullptr);
+    std::size_t done = 0;
+    while (target && array_length == size && done < size) {
+        const ssize_t n = read(fd, target + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
     }
+    if (done != size && array) g_clear_object(&array);
     close(fd);
     return array;
 }
@@ -145,12 +186,13 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     gboolean is_json = TRUE;
     const char* value = "null";
     gint32 fd_index = -1;
+    guint64 length = 0;
     GVariant* parameters = webkit_user_message_get_parameters(reply);
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(dorvatak::bridge::reply_signature))) {
-        g_variant_get(parameters, "(bb&sh)", &resolved, &is_json, &value, &fd_index);
+        g_variant_get(parameters, "(bb&sht)", &resolved, &is_json, &value, &fd_index, &length);
     }
     if (fd_index >= 0) {
-        JSCValue* text = string_from_memory_file(call->page_bridge->context, reply, fd_index);
+        JSCValue* text = string_from_stream(call->page_bridge, reply, fd_index, length);
         if (text) {
             call_settle_with(call->page_bridge, call->id, resolved, text);
             g_object_unref(text);
