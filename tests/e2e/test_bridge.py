@@ -26,9 +26,24 @@ def net_wm_state(s, window):
     return s.x("xprop", "-id", window, "_NET_WM_STATE").stdout
 
 
+class SizeIs:
+    """A wait_until predicate for the window's content size that remembers the last size seen,
+    so that a timeout says where the window got stuck."""
+
+    def __init__(self, s, window, width, height):
+        self.s, self.window, self.want, self.seen = s, window, (width, height), None
+
+    def __call__(self):
+        g = self.s.geometry(self.window)
+        self.seen = g
+        return g if (g["width"], g["height"]) == self.want else None
+
+    def __repr__(self):
+        return f"size {self.want}, last seen {self.seen}"
+
+
 def size_is(s, window, width, height):
-    g = s.geometry(window)
-    return g if (g["width"], g["height"]) == (width, height) else None
+    return SizeIs(s, window, width, height)()
 
 
 def case_show_and_hide_window():
@@ -109,7 +124,8 @@ def case_compact_and_restore():
               "the minimum size was kept")
 
         check(call(server, "restore_window") == ["ok", None], "restore reply")
-        g = wait_until(lambda: size_is(s, window, 1280, 840), 10, what="the normal size")
+        normal = SizeIs(s, window, 1280, 840)
+        g = wait_until(normal, 10, what=normal)
         wait_until(lambda: s.frame_extents(window) != (0, 0, 0, 0), 10, what="the frame to come back")
         check("_NET_WM_STATE_ABOVE" not in net_wm_state(s, window), "still on top")
         check("minimum size: 960 by 600" in s.x("xprop", "-id", window, "WM_NORMAL_HINTS").stdout, "minimum size")
@@ -127,7 +143,8 @@ def case_compact_with_extreme_sizes():
                      '{"width": 0.4, "height": 120.6}', '{"width": 18446744073709551615, "height": 5}'):
             check(call(server, "compact_window", args) == ["ok", None], f"compact {args}")
         check(call(server, "restore_window") == ["ok", None], "restore after extremes")
-        wait_until(lambda: size_is(s, window, 1280, 840), 10, what="the window to be usable again")
+        usable = SizeIs(s, window, 1280, 840)
+        wait_until(usable, 10, what=usable)
         check(shell.poll() is None, "the shell died")
         terminate(shell)
 

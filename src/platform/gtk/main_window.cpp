@@ -203,8 +203,10 @@ void MainWindow::settle_requested_size(int width, int height) {
     // A size request that crossed a change of the size hints can be answered by the window
     // manager enforcing the old hints, after which GTK takes that as the answer. Ask again,
     // a few times and only right after the request, so a user's own resize is never fought.
-    constexpr gint64 settle_window_us = 1500 * 1000;
-    constexpr int max_attempts = 3;
+    // Answers to the requests before this one (a compact size, full screen, the new hints'
+    // minimum) can still be on their way and each looks like a refusal, so allow for some.
+    constexpr gint64 settle_window_us = 3000 * 1000;
+    constexpr int max_attempts = 8;
     if (resize_attempts_ >= max_attempts || g_get_monotonic_time() - requested_at_ > settle_window_us) {
         requested_size_.reset();
         return;
