@@ -73,54 +73,36 @@ class WebSocket:
 
 
 class Inspector:
-    """The page target of the window; `evaluate` runs an expression there and returns its JSON
-    value. A navigation to another origin moves the page into a new web process and so a new
-    target; the client follows the newest one."""
+    """One page target; `evaluate` runs an expression there and returns its JSON value."""
 
     def __init__(self, port=INSPECTOR_PORT, target_path="/socket/1/1/WebPage", timeout=20.0):
-        # Until the page has registered with the inspector, the engine accepts a connection
-        # and then closes it; try again until a page target is announced.
         deadline = time.monotonic() + timeout
-        self.next_id = 0
         while True:
-            self.page_target = None
             try:
                 self.ws = WebSocket("127.0.0.1", port, target_path)
-                self.ws.sock.settimeout(max(1.0, deadline - time.monotonic()))
-                while self.page_target is None:
-                    self._note_targets(json.loads(self.ws.receive()))
-                self.ws.sock.settimeout(timeout)
-                return
+                break
             except OSError:
-                if getattr(self, "ws", None) is not None:
-                    self.ws.sock.close()
-                    self.ws = None
                 if time.monotonic() > deadline:
                     raise
                 time.sleep(0.3)
-
-    def _note_targets(self, message):
-        method = message.get("method")
-        if method == "Target.targetCreated" and not message["params"]["targetInfo"].get("isProvisional"):
-            self.page_target = message["params"]["targetInfo"]["targetId"]
-        elif method == "Target.didCommitProvisionalTarget":
-            self.page_target = message["params"]["newTargetId"]
+        self.next_id = 0
+        self.page_target = None
+        self.ws.sock.settimeout(timeout)
+        while self.page_target is None:
+            message = json.loads(self.ws.receive())
+            if message.get("method") == "Target.targetCreated":
+                self.page_target = message["params"]["targetInfo"]["targetId"]
 
     def _command(self, method, params):
         self.next_id += 1
         inner_id = self.next_id
         inner = json.dumps({"id": inner_id, "method": method, "params": params})
-        target = None
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": "Target.sendMessageToTarget",
+                                 "params": {"targetId": self.page_target, "message": inner}}))
         while True:
-            if target != self.page_target:
-                # First send, or the page moved to a new target while this one waited.
-                target = self.page_target
-                self.next_id += 1
-                self.ws.send(json.dumps({"id": self.next_id, "method": "Target.sendMessageToTarget",
-                                         "params": {"targetId": target, "message": inner}}))
             message = json.loads(self.ws.receive())
-            self._note_targets(message)
-            if message.get("method") == "Target.dispatchMessageFromTarget" and message["params"]["targetId"] == target:
+            if message.get("method") == "Target.dispatchMessageFromTarget":
                 reply = json.loads(message["params"]["message"])
                 if reply.get("id") == inner_id:
                     if "error" in reply:
@@ -129,25 +111,22 @@ class Inspector:
 
     def evaluate(self, expression, timeout=20.0):
         """Evaluates `expression` (which may be a promise) in the page's main world."""
+        self.next_id += 1
+        slot = f"__inspector_result_{self.next_id}"
+        self._command("Runtime.evaluate", {"expression": f"""
+            window.{slot} = undefined;
+            Promise.resolve().then(() => ({expression})).then(
+                v => {{ window.{slot} = JSON.stringify({{value: v === undefined ? null : v}}); }},
+                e => {{ window.{slot} = JSON.stringify({{error: String(e && e.message !== undefined ? e.message : e)}}); }});
+            0""", "returnByValue": True})
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            self.next_id += 1
-            slot = f"__inspector_result_{self.next_id}"
-            target = self.page_target
-            self._command("Runtime.evaluate", {"expression": f"""
-                window.{slot} = undefined;
-                Promise.resolve().then(() => ({expression})).then(
-                    v => {{ window.{slot} = JSON.stringify({{value: v === undefined ? null : v}}); }},
-                    e => {{ window.{slot} = JSON.stringify({{error: String(e && e.message !== undefined ? e.message : e)}}); }});
-                0""", "returnByValue": True})
-            # The result is kept in the page that ran the expression; a new page starts over.
-            while time.monotonic() < deadline and target == self.page_target:
-                result = self._command("Runtime.evaluate", {"expression": f"window.{slot}", "returnByValue": True})
-                value = result.get("result", {}).get("value")
-                if value is not None and target == self.page_target:
-                    data = json.loads(value)
-                    if "error" in data:
-                        raise RuntimeError(data["error"])
-                    return data["value"]
-                time.sleep(0.05)
+            result = self._command("Runtime.evaluate", {"expression": f"window.{slot}", "returnByValue": True})
+            value = result.get("result", {}).get("value")
+            if value is not None:
+                data = json.loads(value)
+                if "error" in data:
+                    raise RuntimeError(data["error"])
+                return data["value"]
+            time.sleep(0.05)
         raise TimeoutError(f"the expression did not settle: {expression[:80]!r}")

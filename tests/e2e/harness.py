@@ -30,6 +30,10 @@ class TestFailure(AssertionError):
     pass
 
 
+# The placeholder page's background colour, as the X server reports a pixel of it.
+PLACEHOLDER_BACKGROUND = "0F1226"
+
+
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
@@ -323,6 +327,14 @@ class Session:
         return out[:6].upper()
 
     # Desktop services on the session bus ---------------------------------------------------
+
+    def wait_for_placeholder(self, window, timeout=30.0):
+        """Until the shell's own page is on screen in `window` (its background at a corner).
+        WebKit's inspector server can crash the shell when a client connects while the page
+        is still moving to the placeholder's web process, so inspector clients wait for this."""
+        g = self.geometry(window)
+        return wait_until(lambda: self.pixel(self.screenshot(self.root / "placeholder.png"), g["x"] + 20, g["y"] + 20)
+                          == PLACEHOLDER_BACKGROUND, timeout, 0.3, what="the placeholder on screen")
     def start_helper(self, script, *args, bus_name=None):
         """Starts a program of helpers/ in the session; with `bus_name`, waits until it owns that name."""
         process = subprocess.Popen([sys.executable, "-u", str(HERE / "helpers" / script), *args], env=self.env,

@@ -270,11 +270,7 @@ def case_placeholder_page_can_invoke():
         # reaches it through the web inspector.
         shell = s.launch(extra_env={"WEBKIT_INSPECTOR_HTTP_SERVER": "127.0.0.1:9222"})
         window = s.find_window()
-        # The engine's inspector server can crash the shell when a client connects while the
-        # page is still moving to the placeholder's web process; connect once it is shown.
-        g = s.geometry(window)
-        wait_until(lambda: s.pixel(s.screenshot(s.root / "shot.png"), g["x"] + 20, g["y"] + 20) == "0F1226", 20, 0.3,
-                   what="the placeholder on screen")
+        s.wait_for_placeholder(window)
         page = Inspector()
         wait_until(lambda: page.evaluate("location.href") == "dorvatak://localhost/", 20, what="the placeholder")
         length = page.evaluate("window.dorvatak.invoke('klasik_file', {name: 'klasik-1.mp3'}).then(v => v.length)")

@@ -184,7 +184,7 @@ def case_local_scheme_serves_only_the_embedded_page():
         # No application: the window falls back to the shell's own page, and from there the
         # test walks the window through paths that try to reach anything else.
         shell = s.launch(extra_env=INSPECTOR)
-        s.find_window()
+        s.wait_for_placeholder(s.find_window())
         page = InspectedPage()
         inspect = page.evaluate
         wait_until(lambda: inspect("location.href") == "dorvatak://localhost/", 30, 0.5, what="the placeholder")
@@ -192,15 +192,24 @@ def case_local_scheme_serves_only_the_embedded_page():
         check("DorvaTak y\u00fckleniyor\u2026" in placeholder, f"placeholder: {placeholder[:200]!r}")
         targets = [f"dorvatak://localhost{path}" for path in LOCAL_PATHS]
         targets += ["dorvatak://elsewhere/etc/passwd", "dorvatak:///etc/passwd", "dorvatak:index.html"]
-        for target in targets:
-            # The old document is marked; the new one is the first unmarked complete one.
-            inspect(f"window.oldDocument = true, setTimeout(() => location.replace({json.dumps(target)}), 200), 0")
+        def arrived():
+            state = inspect("[window.oldDocument === true, document.readyState, document.contentType, "
+                            "document.documentElement.outerHTML, location.href]")
+            return state if not state[0] and state[1] == "complete" and state[4] != "about:blank" else None
 
-            def arrived():
-                state = inspect("[window.oldDocument === true, document.readyState, document.contentType, "
-                                "document.documentElement.outerHTML, location.href]")
-                return state if not state[0] and state[1] == "complete" and state[4] != "about:blank" else None
-            _, _, media_type, html, href = wait_until(arrived, 20, 0.3, what=f"the page for {target}")
+        for target in targets:
+            # The old document is marked; the new one is the first unmarked complete one. The
+            # shell keeps trying the unreachable application meanwhile, and such a try can
+            # cancel the walk's navigation; then the old document stays and the step is taken
+            # again.
+            for attempt in range(4):
+                inspect(f"window.oldDocument = true, setTimeout(() => location.replace({json.dumps(target)}), 200), 0")
+                try:
+                    _, _, media_type, html, href = wait_until(arrived, 6, 0.3, what=f"the page for {target}")
+                    break
+                except TestFailure:
+                    if attempt == 3:
+                        raise
             check(html == placeholder and media_type == "text/html", f"{target} ({href}): {media_type} {html[:120]!r}")
         terminate(shell)
 
