@@ -364,6 +364,23 @@ class Session:
                                  bus_name="org.freedesktop.Notifications"), log
 
 
+def start_with_app(session, server=None, pages=None, **launch):
+    """Starts the loopback application (or uses `server`) and the shell, and waits for the
+    application's page to load; returns (server, shell, window)."""
+    server = server or AppServer(pages=pages).start()
+    shell = session.launch(**launch)
+    window = session.find_window()
+    server.wait_loaded()
+    return server, shell, window
+
+
+def invoke(page, command, args="{}"):
+    """Invokes `command` from the page (anything with `evaluate`, such as the AppServer);
+    returns ['ok', value] or ['err', reason]."""
+    return page.evaluate(
+        f"return await window.dorvatak.invoke({json.dumps(command)}, {args}).then(v => ['ok', v], e => ['err', e]);")
+
+
 def terminate(shell, timeout=15.0):
     shell.send_signal(signal.SIGTERM)
     try:

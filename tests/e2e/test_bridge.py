@@ -3,23 +3,9 @@
 import json
 import time
 
-from harness import AppServer, ORIGIN, Session, check, main, terminate, wait_until
+from harness import AppServer, Session, check, invoke as call, main, start_with_app as started, terminate, wait_until
 
 FOREIGN_PORT = 47444  # the same host on another port is another origin
-
-
-def started(s, pages=None):
-    server = AppServer(pages=pages).start()
-    shell = s.launch()
-    window = s.find_window()
-    server.wait_loaded()
-    return server, shell, window
-
-
-def call(server, command, args="{}"):
-    """Invokes a command from the page; returns ['ok', value] or ['err', reason]."""
-    return server.evaluate(
-        f"return await window.dorvatak.invoke({json.dumps(command)}, {args}).then(v => ['ok', v], e => ['err', e]);")
 
 
 def net_wm_state(s, window):

@@ -10,19 +10,8 @@ import socket
 import subprocess
 import time
 
-from harness import AppServer, SOCKET_PATH, Session, check, main, terminate, wait_until
-
-def start_with_app(s, server=None, **launch):
-    server = server or AppServer().start()
-    shell = s.launch(**launch)
-    window = s.find_window()
-    server.wait_loaded()
-    return server, shell, window
-
-
-def call(server, command, args="{}"):
-    return server.evaluate(
-        f"return await window.dorvatak.invoke({json.dumps(command)}, {args}).then(v => ['ok', v], e => ['err', e]);")
+from harness import (SOCKET_PATH, AppServer, Session, check, invoke as call, main, start_with_app, terminate,
+                     wait_until)
 
 
 def record(**fields):
@@ -279,10 +268,7 @@ def case_remote_origin_goes_down_and_comes_back():
         # brings the application back by itself when the origin answers again.
         server.evaluate("setTimeout(() => location.reload(), 1000);")
         go_down(server, live)
-        from test_shell import NIGHT_BLUE
-        g = s.geometry(window)
-        wait_until(lambda: s.pixel(s.screenshot(s.root / "shot.png"), g["x"] + 20, g["y"] + 20) == NIGHT_BLUE, 30,
-                   0.5, what="the placeholder during the outage")
+        s.wait_for_placeholder(window)
         server.start()
         track_connections(server, live)
         server.wait_loaded(2, timeout=60)

@@ -15,7 +15,7 @@ import signal
 import subprocess
 from pathlib import Path
 
-from harness import AppServer, Session, check, main, terminate, wait_until
+from harness import AppServer, Session, check, invoke as call, main, terminate, wait_until
 
 STAGE = Path(os.environ.get("DORVATAK_STAGE_DIR", ""))
 PREFIX = STAGE / "usr"
@@ -37,11 +37,6 @@ def installed_env(s):
     env["PATH"] = f"{PREFIX / 'bin'}:{env['PATH']}"
     env["XDG_DATA_DIRS"] = f"{PREFIX / 'share'}:/usr/share"
     return env
-
-
-def call(server, command, args="{}"):
-    return server.evaluate(
-        f"return await window.dorvatak.invoke({json.dumps(command)}, {args}).then(v => ['ok', v], e => ['err', e]);")
 
 
 def wm_class(s, window):

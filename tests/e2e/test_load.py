@@ -7,7 +7,7 @@ import os
 import threading
 import time
 
-from harness import AppServer, Session, check, main, terminate, wait_until
+from harness import Session, check, main, start_with_app as started, terminate, wait_until
 
 MIB = 1024 * 1024
 
@@ -47,14 +47,6 @@ def settled(pid, seconds=3.0):
     """The resident size once the process has been idle for a while."""
     time.sleep(seconds)
     return rss(pid)
-
-
-def started(s):
-    server = AppServer().start()
-    shell = s.launch()
-    window = s.find_window()
-    server.wait_loaded()
-    return server, shell, window
 
 
 # Five kinds of call, each with the one reply it must get: handled commands, a refusal by the

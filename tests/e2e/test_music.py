@@ -47,7 +47,13 @@ def case_tracks_reach_the_page_and_play():
                   f"{name}: the decoded bytes differ from the track")
             check(got["head"] == "ID3\x04", f"{name}: starts with {got['head']!r}")
             check(abs(got["duration"] - seconds) < 0.2, f"{name}: the audio element reports {got['duration']} s")
-        check(expected and fetch_track_in_page(server, "klasik-1.mp3")["tail"] == "==", "klasik-1 ends in ==")
+        # Again right after the larger track: the page's process reads it into the byte array
+        # it kept from that one, and the page must get this track's text and nothing more.
+        again = fetch_track_in_page(server, "klasik-1.mp3")
+        check(again["tail"] == "==", "klasik-1 ends in ==")
+        first = hashlib.sha256((TRACKS / "klasik-1.mp3").read_bytes()).hexdigest()
+        check(again["length"] == 681504 and again["sha256"] == first,
+              f"klasik-1 after klasik-7: {again['length']} characters, not its own bytes")
         unknown = server.evaluate(
             "return await window.dorvatak.invoke('klasik_file', {name: '../tracks/klasik-1.mp3'}).catch(e => e);")
         check(unknown == "bilinmeyen parça", f"a path as a name: {unknown!r}")

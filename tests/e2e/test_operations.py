@@ -10,23 +10,9 @@ import time
 import zlib
 from pathlib import Path
 
-from harness import HERE, AppServer, Session, check, main, terminate, wait_until
+from harness import HERE, Session, check, invoke as call, main, start_with_app as started, terminate, wait_until
 
 POLICY = HERE.parent.parent / "policy"
-
-
-def started(s, extra_env=None):
-    server = AppServer().start()
-    shell = s.launch(extra_env=extra_env)
-    window = s.find_window()
-    server.wait_loaded()
-    return server, shell, window
-
-
-def call(server, command, args="{}"):
-    """Invokes an operation from the page; returns ['ok', value] or ['err', reason]."""
-    return server.evaluate(
-        f"return await window.dorvatak.invoke({json.dumps(command)}, {args}).then(v => ['ok', v], e => ['err', e]);")
 
 
 def value(server, command, args="{}"):

@@ -7,26 +7,14 @@ import subprocess
 import sys
 import time
 
-from harness import AppServer, ORIGIN, SOCKET_PATH, Session, TestFailure, check, main, terminate, wait_until
+from harness import (ORIGIN, SOCKET_PATH, AppServer, Session, TestFailure, check, invoke as call, main,
+                     start_with_app as started, terminate, wait_until)
 from devtools_client import Inspector
 
 NOBODY = 65534
 FOREIGN_PORT = 47444
 FOREIGN = f"https://127.0.0.1:{FOREIGN_PORT}"
 INSPECTOR = {"WEBKIT_INSPECTOR_HTTP_SERVER": "127.0.0.1:9222"}
-
-
-def started(s, **launch):
-    server = AppServer().start()
-    shell = s.launch(**launch)
-    window = s.find_window()
-    server.wait_loaded()
-    return server, shell, window
-
-
-def call(page, command, args="{}"):
-    return page.evaluate(
-        f"return await window.dorvatak.invoke({json.dumps(command)}, {args}).then(v => ['ok', v], e => ['err', e]);")
 
 
 def inner_size(s, window):

@@ -3,19 +3,9 @@
 import json
 import socket
 import subprocess
-import time
 
-from harness import (AppServer, Session, SOCKET_PATH, check, main, terminate, wait_until)
-
-NIGHT_BLUE = "0F1226"
-
-
-def start_with_app(session, server=None):
-    server = server or AppServer().start()
-    shell = session.launch()
-    window = session.find_window()
-    server.wait_loaded()
-    return server, shell, window
+from harness import (PLACEHOLDER_BACKGROUND, SOCKET_PATH, AppServer, Session, check, main, start_with_app, terminate,
+                     wait_until)
 
 
 def case_first_start_geometry_and_title():
@@ -164,7 +154,7 @@ def case_unreachable_origin_shows_placeholder():
         def placeholder_on_screen():
             shot = s.screenshot(s.root / "shot.png")
             corner = s.pixel(shot, g["x"] + 20, g["y"] + 20)
-            return corner == NIGHT_BLUE and shot
+            return corner == PLACEHOLDER_BACKGROUND and shot
         shot = wait_until(placeholder_on_screen, 20, 0.5, what="the placeholder's background")
         # The message is drawn in light text in the middle of the view.
         light = 0

@@ -6,7 +6,7 @@ import time
 
 import dbus
 
-from harness import HERE, AppServer, Session, check, main, terminate, wait_until
+from harness import HERE, AppServer, Session, check, invoke as call, main, start_with_app, terminate, wait_until
 
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
@@ -17,16 +17,7 @@ ICON_PNG = HERE.parent.parent / "icons" / "32x32.png"
 def started(s, watcher=True):
     if watcher:
         s.start_tray_watcher()
-    server = AppServer().start()
-    shell = s.launch()
-    window = s.find_window()
-    server.wait_loaded()
-    return server, shell, window
-
-
-def call(server, command, args="{}"):
-    return server.evaluate(
-        f"return await window.dorvatak.invoke({json.dumps(command)}, {args}).then(v => ['ok', v], e => ['err', e]);")
+    return start_with_app(s)
 
 
 class Tray:
