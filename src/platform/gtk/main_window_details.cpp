@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace dorvatak::gtk {
 
@@ -29,29 +30,37 @@ bool names_dark(const char* theme_name) {
     return name.find("dark") != std::string::npos;
 }
 
-// Whether the window manager lists `atom` in the window's _NET_WM_STATE. GDK does not follow
-// every state the window manager can set (being kept above others among them).
-bool window_manager_state(GdkWindow* gdk_window, const char* atom) {
-    if (!GDK_IS_X11_WINDOW(gdk_window)) return false;
+// The 32-bit items of the window's property `name` of `type`, at most `max_items`; empty when
+// the window has no such property. Xlib hands 32-bit items over as longs.
+std::vector<long> window_property(GdkWindow* gdk_window, const char* name, Atom type, long max_items) {
+    std::vector<long> items;
+    if (!GDK_IS_X11_WINDOW(gdk_window)) return items;
     GdkDisplay* display = gdk_window_get_display(gdk_window);
-    const Atom property = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
-    const Atom wanted = gdk_x11_get_xatom_by_name_for_display(display, atom);
-    Atom type = None;
+    Atom actual_type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     gdk_x11_display_error_trap_push(display);
-    const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_window), property, 0, 1024,
-                                          False, XA_ATOM, &type, &format, &count, &remaining, &data);
+    const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_window),
+                                          gdk_x11_get_xatom_by_name_for_display(display, name), 0, max_items, False,
+                                          type, &actual_type, &format, &count, &remaining, &data);
     gdk_x11_display_error_trap_pop_ignored(display);
-    bool found = false;
     if (status == Success && data && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+        const auto* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
     }
     if (data) XFree(data);
-    return found;
+    return items;
+}
+
+// Whether the window manager lists `atom` in the window's _NET_WM_STATE. GDK does not follow
+// every state the window manager can set (being kept above others among them).
+bool window_manager_state(GdkWindow* gdk_window, const char* atom) {
+    if (!GDK_IS_X11_WINDOW(gdk_window)) return false;
+    const auto wanted = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(gdk_window), atom));
+    const auto states = window_property(gdk_window, "_NET_WM_STATE", XA_ATOM, 1024);
+    return std::find(states.begin(), states.end(), wanted) != states.end();
 }
 
 // The client window's place and size in desktop pixels, straight from the X server. GDK
@@ -86,23 +95,10 @@ std::optional<ClientGeometry> client_geometry(GdkWindow* gdk_window) {
 // The frame around the client as the window manager publishes it: left, right, top, bottom.
 std::array<long, 4> frame_extents(GdkWindow* gdk_window) {
     std::array<long, 4> extents{0, 0, 0, 0};
-    if (!GDK_IS_X11_WINDOW(gdk_window)) return extents;
-    GdkDisplay* display = gdk_window_get_display(gdk_window);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    gdk_x11_display_error_trap_push(display);
-    const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk_window),
-                                          gdk_x11_get_xatom_by_name_for_display(display, "_NET_FRAME_EXTENTS"), 0, 4,
-                                          False, XA_CARDINAL, &type, &format, &count, &remaining, &data);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    if (status == Success && data && format == 32 && count == 4) {
-        const auto* values = reinterpret_cast<const long*>(data);
+    const auto values = window_property(gdk_window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    if (values.size() == 4) {
         for (std::size_t i = 0; i < 4; ++i) extents[i] = std::max(0L, values[i]);
     }
-    if (data) XFree(data);
     return extents;
 }
 
