@@ -15,6 +15,7 @@
 #include "platform/menus.hpp"
 #include "platform/tray.hpp"
 #include "platform/user_directories.hpp"
+#include "platform/view_controls.hpp"
 #include "platform/window.hpp"
 #include "platform/window_details.hpp"
 
@@ -60,6 +61,7 @@ public:
     virtual std::optional<PhysicalPosition> cursor_position() const { return std::nullopt; }
     virtual std::optional<Monitor> primary_monitor() const { return std::nullopt; }
     virtual std::optional<std::string> user_directory(UserDirectory /*directory*/) const { return std::nullopt; }
+    virtual ViewControls* view_controls(std::string_view /*label*/) { return nullptr; }
     // The window shell's own libraries and their versions, for people reading a report.
     virtual std::string platform_version() const { return {}; }
 };

@@ -9,6 +9,7 @@
 
 #include "core/geometry.hpp"
 #include "core/invocation.hpp"
+#include "core/keys/shell_keys.hpp"
 #include "core/result.hpp"
 #include "platform/application.hpp"
 #include "platform/window.hpp"
@@ -49,6 +50,11 @@ public:
     // A top-level document was committed in a web view: everything a previous document of
     // that web view registered (event listeners, resources) is gone.
     virtual void page_changed(Application& app, std::string_view webview_label) = 0;
+    // A key of the shell's own was pressed in the window (and the page, where it sees the
+    // key first, left it alone), or the user zoomed with Ctrl and the wheel.
+    virtual void shell_command(Application& app, Window& window, keys::Command command) = 0;
+    // A notification went up on the desktop, from the page or the shell.
+    virtual void notification_shown(Application& app) = 0;
     // The loop is ending; windows still exist and can be queried.
     virtual void exiting(Application& app) = 0;
 };

@@ -202,6 +202,8 @@ public:
     void shortcut(platform::Application&, platform::KeyState) override {}
     void invoke(platform::Application&, Invocation, const platform::PageSender&) override {}
     void page_changed(platform::Application&, std::string_view) override {}
+    void shell_command(platform::Application&, platform::Window&, keys::Command) override {}
+    void notification_shown(platform::Application&) override {}
     void exiting(platform::Application&) override {}
 };
 

@@ -66,6 +66,12 @@ int run_shell(platform::Backend& backend) {
     };
 
     if (auto text = backend.read_file(shell.state_file_path())) window_state.load(*text);
+    {
+        std::string path = backend.config_directory(package.bundle_identifier) + "/" +
+                           std::string(preferences::file_name);
+        const auto text = backend.read_file(path);
+        shell.load_preferences(std::move(path), text ? &*text : nullptr);
+    }
 
     if (auto display = backend.open_display(); !display) return fail_after_listening(build_failure(display.error()));
     if (auto registered = backend.register_shortcut(focus.value()); !registered) {

@@ -20,7 +20,49 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
 
 void Shell::window_created(platform::Application& app, platform::Window& window) {
     app_ = &app;
+    if (platform::ViewControls* controls = app.view_controls(window.label())) controls->set_zoom(preferences_.zoom);
     window_state_.window_created(window, app.monitors());
+}
+
+void Shell::load_preferences(std::string path, const std::string* text) {
+    preferences_path_ = std::move(path);
+    auto loaded = preferences::parse_preferences(text);
+    preferences_ = loaded.preferences;
+    if (loaded.needs_rewrite) backend_.write_file_atomically(preferences_path_, preferences::serialize_preferences(preferences_));
+}
+
+void Shell::shell_command(platform::Application& app, platform::Window& window, keys::Command command) {
+    using keys::Command;
+    if (command == Command::quit) return tray::handle_menu_item(app, tray::quit_item_id);
+    if (command == Command::toggle_fullscreen) return window.set_fullscreen(!window.is_fullscreen());
+    platform::ViewControls* controls = app.view_controls(window.label());
+    if (!controls) return;
+    switch (command) {
+    case Command::reload: return controls->reload(platform::ReloadCache::use);
+    case Command::reload_ignoring_cache: return controls->reload(platform::ReloadCache::bypass);
+    case Command::inspector: return controls->show_inspector();
+    case Command::find: return controls->open_find();
+    case Command::zoom_in:
+    case Command::zoom_out:
+    case Command::zoom_reset: {
+        const double level = command == Command::zoom_in    ? preferences::zoom_in(preferences_.zoom)
+                             : command == Command::zoom_out ? preferences::zoom_out(preferences_.zoom)
+                                                            : 1.0;
+        controls->set_zoom(level);
+        if (level == preferences_.zoom) return;
+        preferences_.zoom = level;
+        // A failed write keeps the old file; the level still holds for this run.
+        backend_.write_file_atomically(preferences_path_, preferences::serialize_preferences(preferences_));
+        return;
+    }
+    case Command::quit:
+    case Command::toggle_fullscreen: return;
+    }
+}
+
+void Shell::notification_shown(platform::Application& app) {
+    platform::ViewControls* controls = app.view_controls(window::main_label);
+    if (controls && !controls->has_focus()) controls->request_attention();
 }
 
 void Shell::window_moved(platform::Window& window, PhysicalPosition position) {

@@ -5,6 +5,7 @@
 
 #include "core/bridge/invocation_router.hpp"
 #include "core/operations/operation_context.hpp"
+#include "core/preferences/preferences.hpp"
 #include "core/resources/resource_table.hpp"
 #include "core/startup/app_context.hpp"
 #include "core/window_state/window_state_service.hpp"
@@ -29,7 +30,13 @@ public:
     void shortcut(platform::Application& app, platform::KeyState state) override;
     void invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) override;
     void page_changed(platform::Application& app, std::string_view webview_label) override;
+    void shell_command(platform::Application& app, platform::Window& window, keys::Command command) override;
+    void notification_shown(platform::Application& app) override;
     void exiting(platform::Application& app) override;
+
+    // The preferences file's path and its text (absent when there is no file yet).
+    void load_preferences(std::string path, const std::string* text);
+    const preferences::Preferences& preferences() const { return preferences_; }
 
     // A second copy handed its command line over; runs on the event loop's thread.
     void second_launch(const std::vector<std::string>& arguments, std::string_view working_directory);
@@ -45,6 +52,8 @@ private:
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;
     platform::Application* app_ = nullptr;  // known once the first window exists
+    std::string preferences_path_;
+    preferences::Preferences preferences_;
     bool close_handler_installed_ = false;
     bool setup_failed_ = false;
 };

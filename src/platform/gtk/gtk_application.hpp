@@ -35,6 +35,7 @@ public:
     bool exit_requested() const { return exit_requested_; }
 
     platform::Window* window(std::string_view label) override;
+    platform::ViewControls* view_controls(std::string_view label) override;
     std::vector<Monitor> monitors() const override { return display_monitors(); }
     Result<Unit> create_tray(platform::TrayDescription description) override;
     platform::Tray* tray(std::string_view id) override;

@@ -109,6 +109,7 @@ public:
             if (notifications_) {
                 app.set_notifications(notifications_.get());
                 notifications_->on_clicked = [&app] { window::show_and_focus(app, window::main_label); };
+                notifications_->on_shown = [&app, &events] { events.notification_shown(app); };
                 // Before the first load: WebKit asks for the granted origins when it starts
                 // the page's web process.
                 notifications_->serve_web_notifications(
@@ -152,7 +153,10 @@ public:
             g_source_remove(interrupt);
             g_source_remove(hangup);
             for (const auto& shortcut : shortcuts_) shortcut->set_handler({});
-            if (notifications_) notifications_->on_clicked = {};
+            if (notifications_) {
+                notifications_->on_clicked = {};
+                notifications_->on_shown = {};
+            }
         }
         g_main_loop_unref(loop);
         return status;

@@ -91,10 +91,16 @@ MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, Web
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     gtk_widget_show(GTK_WIDGET(web_view_));
+    // The page has the keyboard from the start, as a browser's content area has; without a
+    // focus widget the window would keep every key to itself until the user clicks.
+    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 
     signals_.emplace_back(window_, "delete-event", &MainWindow::on_delete, this);
     signals_.emplace_back(window_, "configure-event", &MainWindow::on_configure, this);
     signals_.emplace_back(window_, "window-state-event", &MainWindow::on_window_state, this);
+    signals_.emplace_back(window_, "key-press-event", &MainWindow::on_key_press, this);
+    signals_.emplace_back(window_, "focus-in-event", &MainWindow::on_focus_in, this);
+    signals_.emplace_back(web_view_, "scroll-event", &MainWindow::on_scroll, this);
 }
 
 MainWindow::~MainWindow() {
@@ -139,6 +145,70 @@ gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
     static_cast<MainWindow*>(opaque)->state_ = event->new_window_state;
     return FALSE;
 }
+
+namespace {
+
+keys::Chord chord_of(const GdkEventKey* event) {
+    const guint state = event->state & gtk_accelerator_get_default_mod_mask();
+    const char* name = gdk_keyval_name(gdk_keyval_to_lower(event->keyval));
+    keys::Chord chord{name ? name : "", (state & GDK_CONTROL_MASK) != 0, (state & GDK_SHIFT_MASK) != 0,
+                      (state & GDK_MOD1_MASK) != 0};
+    for (char& c : chord.key) c = static_cast<char>(g_ascii_tolower(c));
+    return chord;
+}
+
+}  // namespace
+
+// A key of the shell's own. The page sees it first, as in a browser: WebKit takes the event,
+// hands it to the page, and when the page did not prevent its default action delivers it to
+// the window once more, where the view lets it pass. So the first time through, the key goes
+// to the focused widget; the second time it comes back unhandled and the shell acts.
+gboolean MainWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer opaque) {
+    auto* self = static_cast<MainWindow*>(opaque);
+    const auto command = keys::command_for(chord_of(event));
+    if (!command) return FALSE;
+    if (keys::page_sees_first(*command) && gtk_window_propagate_key_event(self->window_, event)) return TRUE;
+    self->events_.shell_command(self->app_, *self, *command);
+    return TRUE;
+}
+
+// Ctrl and the wheel zoom before the page scrolls, as in a browser.
+gboolean MainWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer opaque) {
+    auto* self = static_cast<MainWindow*>(opaque);
+    const guint state = event->state & gtk_accelerator_get_default_mod_mask();
+    if (state != GDK_CONTROL_MASK) return FALSE;
+    double steps = 0;
+    if (event->direction == GDK_SCROLL_UP) steps = -1;
+    if (event->direction == GDK_SCROLL_DOWN) steps = 1;
+    if (event->direction == GDK_SCROLL_SMOOTH) {
+        self->scroll_zoom_delta_ += event->delta_y;
+        steps = std::trunc(self->scroll_zoom_delta_);
+        self->scroll_zoom_delta_ -= steps;
+    }
+    for (; steps <= -1; steps += 1) self->events_.shell_command(self->app_, *self, keys::Command::zoom_in);
+    for (; steps >= 1; steps -= 1) self->events_.shell_command(self->app_, *self, keys::Command::zoom_out);
+    return TRUE;
+}
+
+gboolean MainWindow::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer opaque) {
+    gtk_window_set_urgency_hint(static_cast<MainWindow*>(opaque)->window_, FALSE);
+    return FALSE;
+}
+
+void MainWindow::set_zoom(double level) { webkit_web_view_set_zoom_level(web_view_, level); }
+
+void MainWindow::reload(platform::ReloadCache cache) {
+    cache == platform::ReloadCache::bypass ? webkit_web_view_reload_bypass_cache(web_view_)
+                                           : webkit_web_view_reload(web_view_);
+}
+
+void MainWindow::show_inspector() { webkit_web_inspector_show(webkit_web_view_get_inspector(web_view_)); }
+
+void MainWindow::open_find() {}
+
+bool MainWindow::has_focus() const { return gtk_window_is_active(window_); }
+
+void MainWindow::request_attention() { gtk_window_set_urgency_hint(window_, TRUE); }
 
 int MainWindow::scale_factor() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
 

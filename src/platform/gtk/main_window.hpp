@@ -9,13 +9,14 @@
 
 #include "core/config/app_config.hpp"
 #include "platform/backend.hpp"
+#include "platform/view_controls.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
 
 // A top-level GtkWindow holding one web view. It carries the core's window requests out on
 // GTK and reports the window's events to the core; it decides nothing itself.
-class MainWindow final : public platform::Window {
+class MainWindow final : public platform::Window, public platform::ViewControls {
 public:
     MainWindow(const config::WindowConfig& config, const Icon& icon, WebKitWebView* web_view,
                platform::Application& app, platform::ShellEvents& events);
@@ -50,10 +51,20 @@ public:
 
     int scale_factor() const;
 
+    void set_zoom(double level) override;
+    void reload(platform::ReloadCache cache) override;
+    void show_inspector() override;
+    void open_find() override;
+    bool has_focus() const override;
+    void request_attention() override;
+
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+    static gboolean on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self);
     void resize_logical(int width, int height);
     std::pair<int, int> frame_size() const;
     void settle_requested_size(int width, int height);
@@ -71,6 +82,7 @@ private:
     std::pair<int, int> last_frame_size_{0, 0};
     std::optional<PhysicalPosition> last_position_;
     std::optional<PhysicalSize> last_size_;
+    double scroll_zoom_delta_ = 0;  // smooth scrolling, until it adds up to one zoom step
     std::vector<SignalConnection> signals_;
 };
 

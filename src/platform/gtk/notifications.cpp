@@ -88,6 +88,7 @@ DesktopNotifications::Shown* DesktopNotifications::display(const platform::Notif
         forget(id);
         return nullptr;
     }
+    if (on_shown) on_shown();
     return slot.get();
 }
 

@@ -34,6 +34,8 @@ public:
 
     // What a click on a notification does besides telling the page; set by the loop's owner.
     std::function<void()> on_clicked;
+    // Called after a notification went up on the desktop.
+    std::function<void()> on_shown;
 
     // Grants the Notification API to pages of these origins (WebKit keeps no permission
     // across runs, so it is given again on every start) and refuses it to every other page,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/config/app_config.hpp"
+#include "core/spelling/spell_languages.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/files.hpp"
 
@@ -94,6 +95,16 @@ WebEngine::WebEngine(const AppContext& context) : context_data_(context) {
                                                               host_of(context.config.app_origin).c_str());
         }
     }
+
+    // Spelling in the user's languages; the engine's context menu then offers suggestions.
+    // A language without an installed dictionary is left out by the engine.
+    webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
+    const auto languages = spelling::spell_checking_languages(g_getenv("LANGUAGE") ? g_getenv("LANGUAGE") : "",
+                                                              g_getenv("LANG") ? g_getenv("LANG") : "");
+    std::vector<const char*> language_names;
+    for (const auto& language : languages) language_names.push_back(language.c_str());
+    language_names.push_back(nullptr);
+    webkit_web_context_set_spell_checking_languages(context_.get(), language_names.data());
 
     content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     settings_ = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
