@@ -162,5 +162,68 @@ def case_a_notification_behind_other_windows_asks_for_attention():
         terminate(shell)
 
 
+def selected_match(server):
+    """Which of the page's words is selected (1-based), as the find controller selects a match."""
+    return server.evaluate("""
+        const selection = window.getSelection();
+        if (!selection.rangeCount || selection.toString().toLowerCase() !== 'kedi') return 0;
+        const words = [...document.querySelectorAll('span.word')];
+        return words.findIndex(w => w.contains(selection.getRangeAt(0).startContainer)) + 1;
+    """)
+
+
+def case_find_bar_steps_through_the_matches_and_escape_gives_the_page_back_its_keys():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        server.evaluate("""
+            document.body.innerHTML = Array.from({length: 12}, (_, i) => `<p><span class="word">Kedi</span> ${i}</p>`)
+                .join('') + '<input id="field">';
+            window.__keys = [];
+            // Every key but the modifiers and Ctrl+F itself, which the page sees first.
+            document.getElementById('field').addEventListener('keydown', e => {
+                if (!e.ctrlKey && !['Control', 'Shift'].includes(e.key)) window.__keys.push(e.key);
+            });
+            document.getElementById('field').focus();
+            return true;
+        """)
+        press(s, window, "ctrl+f")
+        s.x("xdotool", "type", "--delay", "50", "kedi")
+        wait_until(lambda: selected_match(server) == 1, 10, what="the first match selected")
+        press(s, window, "Return", "Return")
+        wait_until(lambda: selected_match(server) == 3, 10, what="the third match after two steps")
+        press(s, window, "shift+Return")
+        wait_until(lambda: selected_match(server) == 2, 10, what="one step back")
+        press(s, window, "shift+Return", "shift+Return")
+        wait_until(lambda: selected_match(server) == 12, 10, what="the last match, wrapping backwards")
+        check(server.evaluate("return window.__keys;") == [], "keys of the find bar reached the page")
+        press(s, window, "Escape")
+        server.evaluate("document.getElementById('field').focus(); return true;")
+        press(s, window, "a")
+        wait_until(lambda: server.evaluate("return window.__keys;") == ["a"], 10, what="the page's keys after Escape")
+        terminate(shell)
+
+
+def case_a_page_that_takes_ctrl_f_keeps_it():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        server.evaluate("""
+            document.body.innerHTML = '<p><span class="word">Kedi</span></p><input id="field">';
+            window.__finds = 0; window.__keys = [];
+            window.addEventListener('keydown', e => {
+                if (e.ctrlKey && e.key === 'f') { e.preventDefault(); window.__finds++; }
+                else if (e.key.length === 1) window.__keys.push(e.key);
+            });
+            document.getElementById('field').focus();
+            return true;
+        """)
+        press(s, window, "ctrl+f")
+        wait_until(lambda: server.evaluate("return window.__finds;") == 1, 10, what="the page's own Ctrl+F")
+        s.x("xdotool", "type", "--delay", "50", "kedi")
+        wait_until(lambda: server.evaluate("return window.__keys.join('');") == "kedi", 10,
+                   what="typing staying in the page")
+        check(selected_match(server) == 0, "the shell searched although the page took Ctrl+F")
+        terminate(shell)
+
+
 if __name__ == "__main__":
     main(globals())

@@ -89,7 +89,13 @@ MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, Web
     GObjectPtr<GdkPixbuf> pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(icon));
     gtk_window_set_icon(window_, pixbuf.get());
 
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    // The find bar sits above the page and takes no room while it is closed.
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    find_bar_ = std::make_unique<FindBar>(web_view_);
+    gtk_box_pack_start(GTK_BOX(column), find_bar_->widget(), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), column);
+    gtk_widget_show(column);
     gtk_widget_show(GTK_WIDGET(web_view_));
     // The page has the keyboard from the start, as a browser's content area has; without a
     // focus widget the window would keep every key to itself until the user clicks.
@@ -204,7 +210,7 @@ void MainWindow::reload(platform::ReloadCache cache) {
 
 void MainWindow::show_inspector() { webkit_web_inspector_show(webkit_web_view_get_inspector(web_view_)); }
 
-void MainWindow::open_find() {}
+void MainWindow::open_find() { find_bar_->open(); }
 
 bool MainWindow::has_focus() const { return gtk_window_is_active(window_); }
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/config/app_config.hpp"
 #include "platform/backend.hpp"
 #include "platform/view_controls.hpp"
+#include "platform/gtk/find_bar.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
@@ -72,6 +74,7 @@ private:
     std::string label_;
     GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list; destroyed in the destructor
     WebKitWebView* web_view_ = nullptr;
+    std::unique_ptr<FindBar> find_bar_;
     platform::Application& app_;
     platform::ShellEvents& events_;
     GdkWindowState state_ = GdkWindowState(0);
