@@ -225,5 +225,30 @@ def case_a_page_that_takes_ctrl_f_keeps_it():
         terminate(shell)
 
 
+def case_a_misspelled_word_gets_the_engines_suggestions():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        server.evaluate("""
+            document.body.innerHTML = '<input id="field" style="position:fixed;left:40px;top:40px;width:400px;font-size:24px" spellcheck="true">';
+            document.getElementById('field').focus();
+            return true;
+        """)
+        focus(s, window)
+        s.x("xdotool", "type", "--delay", "40", "wrng ")
+        g = s.geometry(window)
+        # The engine's context menu on the misspelled word lists its guesses first; the first
+        # one replaces the word.
+        shown = lambda: len(s.x("xdotool", "search", "--onlyvisible", "--pid", str(shell.pid),
+                                check_status=False).stdout.split())
+        windows = shown()
+        s.x("xdotool", "mousemove", str(g["x"] + 60), str(g["y"] + 58), "click", "3")
+        wait_until(lambda: shown() > windows, 10, what="the context menu")
+        s.x("xdotool", "key", "Down", "Return")
+        value = wait_until(lambda: (lambda v: v if v.strip() != "wrng" else None)(
+            server.evaluate("return document.getElementById('field').value;")), 10, what="a guess taking the word's place")
+        check(value.strip() in ("wring", "wrong", "wing", "rang", "ring", "wrung"), f"the first guess gave {value!r}")
+        terminate(shell)
+
+
 if __name__ == "__main__":
     main(globals())
