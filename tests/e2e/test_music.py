@@ -4,7 +4,7 @@ import array
 import hashlib
 from pathlib import Path
 
-from harness import AppServer, Session, check, main, terminate
+from harness import AppServer, Session, check, main, start_with_app, terminate, wait_until
 
 TRACKS = Path(__file__).resolve().parents[2] / "tracks"
 
@@ -106,6 +106,47 @@ def case_tracks_reach_the_page_and_play():
         unknown = server.evaluate(
             "return await window.dorvatak.invoke('klasik_file', {name: '../tracks/klasik-1.mp3'}).catch(e => e);")
         check(unknown == "bilinmeyen parça", f"a path as a name: {unknown!r}")
+        terminate(shell)
+
+
+def mpris_players(session):
+    import dbus
+    bus = dbus.bus.BusConnection(session.env["DBUS_SESSION_BUS_ADDRESS"])
+    return bus, [str(name) for name in bus.list_names() if str(name).startswith("org.mpris.MediaPlayer2.")]
+
+
+def case_a_playing_track_is_a_media_player_on_the_session_bus():
+    """The page's media session appears as an MPRIS player, so media keys, the sound menu and
+    lock screens control it."""
+    import dbus
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        server.evaluate("""
+            const text = await window.dorvatak.invoke('klasik_file', {name: 'klasik-2.mp3'});
+            const raw = atob(text);
+            const bytes = new Uint8Array(raw.length);
+            for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+            const audio = new Audio(URL.createObjectURL(new Blob([bytes], {type: 'audio/mpeg'})));
+            audio.preload = 'metadata';
+            navigator.mediaSession.metadata = new MediaMetadata({title: 'Klasik 2', artist: 'DorvaTak'});
+            window.track = audio;
+            document.addEventListener('click', () => audio.play(), {once: true});
+            return true;
+        """, timeout=60)
+        g = s.geometry(window)
+        s.x("xdotool", "mousemove", str(g["x"] + g["width"] // 2), str(g["y"] + g["height"] // 2), "click", "1")
+        wait_until(lambda: server.evaluate("return !window.track.paused && window.track.currentTime > 0;"), 20,
+                   what="the track playing")
+        bus, names = wait_until(lambda: (lambda found: found if found[1] else None)(mpris_players(s)), 20,
+                                what="an MPRIS player on the session bus")
+        player = bus.get_object(names[0], "/org/mpris/MediaPlayer2")
+        properties = dbus.Interface(player, "org.freedesktop.DBus.Properties")
+        metadata = wait_until(lambda: properties.Get("org.mpris.MediaPlayer2.Player", "Metadata").get("xesam:title"),
+                              10, what="the track's title in the player's metadata")
+        check(str(metadata) == "Klasik 2", f"title {metadata!r}")
+        check(str(properties.Get("org.mpris.MediaPlayer2.Player", "PlaybackStatus")) == "Playing", "status")
+        dbus.Interface(player, "org.mpris.MediaPlayer2.Player").PlayPause()
+        wait_until(lambda: server.evaluate("return window.track.paused;"), 10, what="PlayPause to pause the page")
         terminate(shell)
 
 
