@@ -134,7 +134,7 @@ export interface EventFunctions {
 
 export interface ImageFunctions {
   /** `image.new`: a new image */
-  new(rgba: Bytes, width: number, height: number): Promise<ImageInfo>;
+  'new'(rgba: Bytes, width: number, height: number): Promise<ImageInfo>;
   /** `image.from_bytes`: a new image decoded from the bytes */
   fromBytes(bytes: Bytes): Promise<ImageInfo>;
   /** `image.from_path`: a new image read from the file */
@@ -147,7 +147,7 @@ export interface ImageFunctions {
 
 export interface MenuFunctions {
   /** `menu.new`: a new menu or item; an `id` left out becomes `dt-item-<handle>` (`dt-menu-<handle>`) */
-  new(options: { kind: MenuKind; id?: string; text?: string; enabled?: boolean; accelerator?: string; checked?: boolean; icon?: IconSource; items?: readonly ItemRef[]; predefined?: PredefinedItem }): Promise<MenuNode>;
+  'new'(options: { kind: MenuKind; id?: string; text?: string; enabled?: boolean; accelerator?: string; checked?: boolean; icon?: IconSource; items?: readonly ItemRef[]; predefined?: PredefinedItem }): Promise<MenuNode>;
   /** `menu.create_default`: a new menu: Dosya (Pencereyi Kapat, Çıkış), Düzen (Geri Al, Yinele, Kes, Kopyala, Yapıştır, Tümünü Seç), Pencere (Simge Durumuna Küçült, Büyüt, Pencereyi Kapat), Yardım (DorvaTak Hakkında) */
   createDefault(): Promise<MenuNode>;
   /** `menu.append`: adds the items at the end */
@@ -253,7 +253,7 @@ export interface ResourcesFunctions {
 
 export interface TrayFunctions {
   /** `tray.new`: a new icon of the page */
-  new(options?: { id?: string; icon?: IconSource; menu?: MenuRef; tooltip?: string; title?: string; showMenuOnLeftClick?: boolean; iconAsTemplate?: boolean; tempDirPath?: string }): Promise<TrayIcon>;
+  'new'(options?: { id?: string; icon?: IconSource; menu?: MenuRef; tooltip?: string; title?: string; showMenuOnLeftClick?: boolean; iconAsTemplate?: boolean; tempDirPath?: string }): Promise<TrayIcon>;
   /** `tray.get_by_id`: the page's icon with that id, or `null` */
   getById(id: string): Promise<TrayIcon | null>;
   /** `tray.remove_by_id`: removes the page's icon with that id; an unknown id does nothing */

@@ -258,7 +258,9 @@ def declarations(description):
                 out.append(f"  {function}<E extends string>(event: E, handler: EventHandler<E>): Promise<Unsubscribe>;")
                 continue
             reply = "Uint8Array" if entry.get("reply_bytes") else entry["reply"]
-            out.append(f"  {function}({ts_parameters(entry)}): Promise<{reply}>;")
+            # Quoted, `new` names a method; bare, it would declare a constructor.
+            member = f"'{function}'" if function == "new" else function
+            out.append(f"  {member}({ts_parameters(entry)}): Promise<{reply}>;")
         out.append("}")
         out.append("")
     out.append("export interface Desktop {")
