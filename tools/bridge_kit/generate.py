@@ -2,14 +2,15 @@
 """Generates what follows from policy/bridge.json, the description of the page bridge:
 
   docs/bridge.md                                 the regions between "generated" markers
+  docs/page-guide.md                             its table of the shell's events
   sdk/index.d.ts                                 the package's TypeScript declarations
   sdk/operations.js                              the package's table of operations and rejections
   src/platform/gtk/web_extension/bridge.js       the region with the helpers' name lists
 
 Usage:
-  generate.py SOURCE_DIR OUT_DIR     writes the four files under OUT_DIR (the build does this)
+  generate.py SOURCE_DIR OUT_DIR     writes the five files under OUT_DIR (the build does this)
   generate.py --check SOURCE_DIR     fails, naming each file, when a checked-in copy is stale
-  generate.py --refresh SOURCE_DIR   writes the four files into SOURCE_DIR
+  generate.py --refresh SOURCE_DIR   writes the five files into SOURCE_DIR
 
 Every file is written only when its bytes change, so that an unchanged description rebuilds
 nothing.
@@ -23,10 +24,11 @@ from pathlib import Path
 
 DESCRIPTION = "policy/bridge.json"
 BRIDGE_MD = "docs/bridge.md"
+PAGE_GUIDE = "docs/page-guide.md"
 DECLARATIONS = "sdk/index.d.ts"
 TABLE = "sdk/operations.js"
 BRIDGE_JS = "src/platform/gtk/web_extension/bridge.js"
-OUTPUTS = (BRIDGE_MD, DECLARATIONS, TABLE, BRIDGE_JS)
+OUTPUTS = (BRIDGE_MD, PAGE_GUIDE, DECLARATIONS, TABLE, BRIDGE_JS)
 
 ERROR_CODES = ("not_allowed", "unknown_command", "invalid_args", "not_found", "page_changed", "not_in_desktop", "failed")
 COMMON_REASONS = ("acl", "args", "page_changed")
@@ -329,11 +331,13 @@ def helper_lists(description):
 
 def generate(source):
     description = load(source)
-    md = replace_regions((source / BRIDGE_MD).read_text(encoding="utf-8"), doc_regions(description),
-                         ("<!--", " -->"), BRIDGE_MD)
+    regions = doc_regions(description)
+    md = replace_regions((source / BRIDGE_MD).read_text(encoding="utf-8"), regions, ("<!--", " -->"), BRIDGE_MD)
+    guide = replace_regions((source / PAGE_GUIDE).read_text(encoding="utf-8"), {"events": regions["events"]},
+                            ("<!--", " -->"), PAGE_GUIDE)
     js = replace_regions((source / BRIDGE_JS).read_text(encoding="utf-8"), {"helper lists": helper_lists(description)},
                          ("    //", ""), BRIDGE_JS)
-    return {BRIDGE_MD: md, DECLARATIONS: declarations(description), TABLE: table(description), BRIDGE_JS: js}
+    return {BRIDGE_MD: md, PAGE_GUIDE: guide, DECLARATIONS: declarations(description), TABLE: table(description), BRIDGE_JS: js}
 
 
 def write_if_changed(path, text):
