@@ -94,7 +94,12 @@ def cell(text):
 
 
 def code(text):
-    return "``" + text + "``" if "`" in text else "`" + text + "`"
+    """Inline code; text with backticks takes a double fence, padded where it starts or ends
+    with one, as CommonMark wants."""
+    if "`" not in text:
+        return "`" + text + "`"
+    padded = f" {text} " if text.startswith("`") or text.endswith("`") else text
+    return "``" + padded + "``"
 
 
 def argument_text(arg):
