@@ -23,7 +23,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 def main(directory, port, cert, key):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
-    server = http.server.ThreadingHTTPServer(("localhost", int(port)), functools.partial(Handler, directory=directory))
+    # Only this machine may reach the page under development.
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", int(port)), functools.partial(Handler, directory=directory))
     server.socket = context.wrap_socket(server.socket, server_side=True)
     print(f"serving {directory} on https://localhost:{port}/", file=sys.stderr)
     try:

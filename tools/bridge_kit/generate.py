@@ -5,12 +5,13 @@
   docs/page-guide.md                             its table of the shell's events
   sdk/index.d.ts                                 the package's TypeScript declarations
   sdk/operations.js                              the package's table of operations and rejections
+  sdk/package.json                               its "version", the shell's from CMakeLists.txt
   src/platform/gtk/web_extension/bridge.js       the region with the helpers' name lists
 
 Usage:
-  generate.py SOURCE_DIR OUT_DIR     writes the five files under OUT_DIR (the build does this)
+  generate.py SOURCE_DIR OUT_DIR     writes the six files under OUT_DIR (the build does this)
   generate.py --check SOURCE_DIR     fails, naming each file, when a checked-in copy is stale
-  generate.py --refresh SOURCE_DIR   writes the five files into SOURCE_DIR
+  generate.py --refresh SOURCE_DIR   writes the six files into SOURCE_DIR
 
 Every file is written only when its bytes change, so that an unchanged description rebuilds
 nothing.
@@ -27,8 +28,9 @@ BRIDGE_MD = "docs/bridge.md"
 PAGE_GUIDE = "docs/page-guide.md"
 DECLARATIONS = "sdk/index.d.ts"
 TABLE = "sdk/operations.js"
+PACKAGE = "sdk/package.json"
 BRIDGE_JS = "src/platform/gtk/web_extension/bridge.js"
-OUTPUTS = (BRIDGE_MD, PAGE_GUIDE, DECLARATIONS, TABLE, BRIDGE_JS)
+OUTPUTS = (BRIDGE_MD, PAGE_GUIDE, DECLARATIONS, TABLE, PACKAGE, BRIDGE_JS)
 
 ERROR_CODES = ("not_allowed", "unknown_command", "invalid_args", "not_found", "page_changed", "not_in_desktop", "failed")
 COMMON_REASONS = ("acl", "args", "page_changed")
@@ -332,6 +334,16 @@ def helper_lists(description):
     return "\n".join(lines)
 
 
+def package_json(source):
+    """The package's manifest with the shell's version, so that the package and the shell it
+    describes carry one number."""
+    found = re.search(r"project\(dorvatak VERSION ([0-9.]+)", (source / "CMakeLists.txt").read_text(encoding="utf-8"))
+    if not found:
+        raise DescriptionError("CMakeLists.txt names no project version")
+    text = (source / PACKAGE).read_text(encoding="utf-8")
+    return re.sub(r'("version":\s*")[^"]*(")', lambda m: m.group(1) + found.group(1) + m.group(2), text, count=1)
+
+
 # Writing --------------------------------------------------------------------------------------------
 
 def generate(source):
@@ -342,7 +354,7 @@ def generate(source):
                             ("<!--", " -->"), PAGE_GUIDE)
     js = replace_regions((source / BRIDGE_JS).read_text(encoding="utf-8"), {"helper lists": helper_lists(description)},
                          ("    //", ""), BRIDGE_JS)
-    return {BRIDGE_MD: md, PAGE_GUIDE: guide, DECLARATIONS: declarations(description), TABLE: table(description), BRIDGE_JS: js}
+    return {BRIDGE_MD: md, PAGE_GUIDE: guide, PACKAGE: package_json(source), DECLARATIONS: declarations(description), TABLE: table(description), BRIDGE_JS: js}
 
 
 def write_if_changed(path, text):
@@ -361,7 +373,7 @@ def main(argv):
             stale = [name for name, text in generate(source).items()
                      if (source / name).read_text(encoding="utf-8") != text]
             if stale:
-                print("stale against policy/bridge.json: " + ", ".join(stale) +
+                print("out of date with policy/bridge.json and CMakeLists.txt: " + ", ".join(stale) +
                       "; run `cmake --build <build dir> --target refresh-bridge-kit`", file=sys.stderr)
                 return 1
             return 0
