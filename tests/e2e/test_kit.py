@@ -201,12 +201,12 @@ def case_console_reaches_standard_error_only_in_a_development_build():
     with Session() as s:
         server, shell, window = start_with_app(s, pages=kit_pages())
         example_ready(server)
-        server.evaluate("console.log('kit-console-marker', 42); console.error('kit-console-error'); return null;")
+        server.evaluate("console.log('kit-console-marker'); console.error('kit-console-error'); return null;")
         # A call after the messages: by its reply the web process has handled them.
         check(server.evaluate("return await desktop.app.name();") == "DorvaTak", "a call after the console")
         status, _, err = terminate(shell)
         check(status == 0, f"exit status {status}")
-        seen = "kit-console-marker 42" in err and "kit-console-error" in err
+        seen = "console log: kit-console-marker" in err and "console error: kit-console-error" in err
         if development:
             check(seen, f"a development build's standard error lacks the console: {err!r}")
         else:

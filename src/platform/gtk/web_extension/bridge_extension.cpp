@@ -315,9 +315,14 @@ void on_console_message(WebKitWebPage*, WebKitConsoleMessage* message, gpointer)
     case WEBKIT_CONSOLE_MESSAGE_LEVEL_INFO: level = "info"; break;
     case WEBKIT_CONSOLE_MESSAGE_LEVEL_LOG: break;
     }
+    // WebKit hands over the text of the message's first argument.
     const char* source = webkit_console_message_get_source_id(message);
-    g_printerr("console %s: %s (%s:%u)\n", level, webkit_console_message_get_text(message), source ? source : "",
-               webkit_console_message_get_line(message));
+    if (source && *source) {
+        g_printerr("console %s: %s (%s:%u)\n", level, webkit_console_message_get_text(message), source,
+                   webkit_console_message_get_line(message));
+    } else {
+        g_printerr("console %s: %s\n", level, webkit_console_message_get_text(message));
+    }
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
