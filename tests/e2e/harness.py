@@ -24,6 +24,8 @@ SHELL = os.environ.get("DORVATAK_SHELL", "")
 ORIGIN = os.environ.get("DORVATAK_TEST_ORIGIN", "https://127.0.0.1:47443")
 TLS_DIR = os.environ.get("DORVATAK_TEST_TLS_DIR", "")
 SOCKET_PATH = "/tmp/com_dorvatak_app_si.sock"
+# The sound server's one output in every session.
+SOUND_SINK = "dorvatak_null"
 
 
 class TestFailure(AssertionError):
@@ -222,6 +224,7 @@ class Session:
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env)
         self.processes.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self.start_sound_server()
         # The server answers before anything else connects to it; on a loaded machine the
         # window manager can otherwise race it and give up.
         wait_until(lambda: run("xprop", "-root", "-display", self.display, check_status=False,
@@ -238,6 +241,34 @@ class Session:
             if wm.poll() is None:
                 return self
         raise TestFailure(f"openbox did not start: {log_path.read_text()!r}")
+
+    def start_sound_server(self):
+        """A PulseAudio server whose only output is a null sink, as a desktop session has a
+        sound server: without one the engine's audio sink fails and media elements report
+        that they cannot play. What reaches the sink can be recorded from its monitor."""
+        socket_path = self.home / "runtime" / "pulse" / "native"
+        socket_path.parent.mkdir(mode=0o700, exist_ok=True)
+        self.env["PULSE_SERVER"] = f"unix:{socket_path}"
+        self.sound_log = open(self.root / "pulseaudio.log", "w")
+        sound = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
+             f"--load=module-null-sink sink_name={SOUND_SINK}",
+             f"--load=module-native-protocol-unix socket={socket_path} auth-anonymous=1"],
+            env=self.env, stdout=self.sound_log, stderr=self.sound_log)
+        self.processes.append(sound)
+        wait_until(lambda: sound.poll() is not None
+                   or run("pactl", "info", check_status=False, env=self.env).returncode == 0,
+                   20, what="the sound server")
+        check(sound.poll() is None, f"pulseaudio exited: {(self.root / 'pulseaudio.log').read_text()!r}")
+
+    def record_sound(self, path):
+        """Starts recording what reaches the null sink, as raw 16-bit stereo at 44.1 kHz;
+        stop the returned process to end the recording."""
+        recorder = subprocess.Popen(
+            ["parec", f"--device={SOUND_SINK}.monitor", "--format=s16le", "--channels=2", "--rate=44100",
+             "--raw", str(path)], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(recorder)
+        return recorder
 
     def __exit__(self, *exc):
         for shell in self.shells:

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Runs a command (the README's `make test`, say) in a minimal Debian 12 root made for this run,
+# on a copy of this checkout, as a user of a fresh machine would: whatever the command needs
+# must be installed by the project's own scripts inside that root, so a package that was once
+# installed by hand on this machine cannot hide a missing install step.
+#
+# The root is made with `debootstrap --variant=minbase bookworm` from the mirror that apt uses
+# here. A tarball of the bare root (no project package in it) is kept in DORVATAK_ROOT_CACHE
+# (default /var/cache/dorvatak-ci) to save the download next time; without it the run is the
+# same, only slower. /proc, /sys, /dev, /dev/pts and /dev/shm are mounted for the run inside a
+# mount namespace of its own, so they go away with it whatever happens; the root itself is
+# removed at the end. The checkout is copied to /tmp inside the root, where the tests' own
+# sandbox (a private /tmp and network namespace) must keep it visible.
+#
+# Usage: scripts/in-fresh-root.sh COMMAND [ARG]...    (run as root)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARG]..." >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "$0: making a root needs root" >&2; exit 2; }
+
+if [ "${DORVATAK_IN_ROOT_NAMESPACE:-}" != 1 ]; then
+  "$here/scripts/install-deps.sh" ci
+  export DORVATAK_IN_ROOT_NAMESPACE=1
+  exec unshare --mount --propagation private "$0" "$@"
+fi
+
+cache_dir=${DORVATAK_ROOT_CACHE:-/var/cache/dorvatak-ci}
+tarball=$cache_dir/bookworm-minbase.tar
+work=$(mktemp -d /var/tmp/dorvatak-root.XXXXXX)
+root=$work/root
+mkdir "$root"
+
+cleanup() {
+  # Whatever the command left running in the root goes first, then its mounts, then the root.
+  local pid
+  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null
+  done
+  sleep 0.5
+  for mountpoint in $(findmnt -rn -o TARGET | grep -F "$root" | sort -r); do
+    umount "$mountpoint" 2>/dev/null || umount --lazy "$mountpoint" 2>/dev/null || true
+  done
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+
+# The first Debian mirror that apt uses here for bookworm's main component.
+mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' 2>/dev/null |
+         awk '$2 == "bookworm" && $3 == "main" { print $1; exit }')
+mirror=${mirror:-http://deb.debian.org/debian/}
+
+start=$SECONDS
+if [ -f "$tarball" ]; then
+  tar -xpf "$tarball" -C "$root"
+  echo "in-fresh-root: unpacked the cached bookworm minbase root in $((SECONDS - start)) s" >&2
+else
+  debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$work/debootstrap.log" >&2; exit 1; }
+  mkdir -p "$cache_dir"
+  tar -cpf "$tarball.part" -C "$root" . && mv "$tarball.part" "$tarball"
+  echo "in-fresh-root: made a bookworm minbase root from $mirror in $((SECONDS - start)) s" >&2
+fi
+
+# The same package sources and download settings as apt here, and the name server.
+rm -f "$root/etc/apt/sources.list"
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  [ -f "$file" ] && cp "$file" "$root$file"
+done
+for file in /etc/apt/apt.conf.d/*; do
+  grep -q 'Acquire::' "$file" 2>/dev/null && ! grep -q 'Invoke' "$file" && cp "$file" "$root$file"
+done
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# Packages installed in the root start no services of their own.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod 755 "$root/usr/sbin/policy-rc.d"
+
+mount -t proc proc "$root/proc"
+mount -t sysfs sysfs "$root/sys"
+mount --bind /dev "$root/dev"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
+mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+
+# The checkout as git knows it (tracked files and new ones it does not ignore), no build tree.
+checkout=/tmp/dorvatak
+mkdir -p "$root$checkout"
+git -C "$here" ls-files -z --cached --others --exclude-standard |
+  tar -C "$here" --null --no-recursion --ignore-failed-read -T - -cf - | tar -xf - -C "$root$checkout"
+
+start=$SECONDS
+status=0
+chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  CI="${CI:-}" /bin/bash -c 'cd "$0" && exec "$@"' "$checkout" "$@" || status=$?
+echo "in-fresh-root: '$*' in the fresh root took $((SECONDS - start)) s (status $status)" >&2
+exit "$status"
