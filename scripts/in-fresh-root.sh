@@ -86,6 +86,10 @@ mkdir -p "$root$checkout"
 git -C "$here" ls-files -z --cached --others --exclude-standard |
   tar -C "$here" --null --no-recursion --ignore-failed-read -T - -cf - | tar -xf - -C "$root$checkout"
 
+# What the README asks a user to install before its two commands: make itself.
+chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+  /bin/sh -c 'apt-get update -qq && apt-get install -y -qq make >/dev/null'
+
 start=$SECONDS
 status=0
 chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
