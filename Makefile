@@ -8,7 +8,7 @@ TEST_HOST := 127.0.0.1
 TEST_PORT := 47443
 TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
 
-.PHONY: all deps run build test test-build package bench sanitize fuzz clean
+.PHONY: all deps run build dev test test-build package bench sanitize fuzz clean
 
 all: build
 
@@ -21,6 +21,18 @@ build: deps
 
 run: build
 	$(RELEASE_DIR)/dorvatak
+
+# A development build against a page developer's own server: make dev ORIGIN=https://localhost:5173
+# [CERT=path/to/cert.pem]. It lives in its own directory, trusts CERT for the origin's host, and
+# writes the page's console messages to standard error. The origin is checked when CMake
+# configures; a wrong one stops here with the reason.
+DEV_DIR := build/dev
+dev: deps
+	@test -n "$(ORIGIN)" || { echo "make dev: give the page's origin, e.g. make dev ORIGIN=https://localhost:5173" >&2; exit 2; }
+	@cmake -S . -B $(DEV_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVATAK_DEVELOPMENT=ON \
+	  -DDORVATAK_APP_ORIGIN=$(ORIGIN) -DDORVATAK_TEST_CERT=$(if $(CERT),$(abspath $(CERT)),) >/dev/null
+	@cmake --build $(DEV_DIR) -j$(JOBS)
+	$(DEV_DIR)/dorvatak
 
 test-build:
 	@scripts/install-deps.sh build test

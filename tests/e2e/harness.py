@@ -59,6 +59,15 @@ def run(*args, check_status=True, env=None, timeout=30):
     return result
 
 
+# Module scripts load only with a script's type, so the server names the type by the suffix.
+CONTENT_TYPES = {".js": "text/javascript; charset=utf-8", ".mjs": "text/javascript; charset=utf-8",
+                 ".json": "application/json", ".css": "text/css; charset=utf-8"}
+
+
+def content_type_of(path):
+    return CONTENT_TYPES.get(os.path.splitext(path)[1], "text/html; charset=utf-8")
+
+
 class AppServer:
     """The remote application: an HTTPS server on the test origin's port.
 
@@ -126,7 +135,7 @@ class AppServer:
                 if page is None:
                     return self.send(404, b"not found")
                 headers = dict(server.extra_headers.get(path, {}))
-                self.send(200, page, "text/html; charset=utf-8", headers)
+                self.send(200, page, content_type_of(path), headers)
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))

@@ -1,8 +1,9 @@
 // The page side of the bridge. The web-process extension evaluates this in the top frame
 // of every document before the document's own scripts run, and calls it with the native
 // function that carries one call to the shell. It defines window.dorvatak and gives the
-// extension back the two functions through which replies and events come in.
-(function (post) {
+// extension back the two functions through which replies and events come in. `version` is the
+// shell's version, which the page reads synchronously as window.dorvatak.version.
+(function (post, version) {
   'use strict';
   // Captured now, before any page script can replace them.
   const stringify = JSON.stringify;
@@ -150,19 +151,36 @@
       for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
       return bytes;
     }
-    // Operations whose arguments are one object, passed on as it is: fooBar(args) calls
-    // group.foo_bar with args.
-    function passThrough(group, operations) {
-      const helpers = {};
-      for (const name of operations) {
-        const camel = name.replace(/_([a-z])/g, (m, c) => c.toUpperCase());
-        helpers[camel] = (args) => invoke(group + '.' + name, args === undefined ? {} : args);
-      }
-      return freeze(helpers);
-    }
     const items = (list) => isArray(list) ? list.map((i) => (i !== null && typeof i === 'object') ? i.handle : i)
       : (list !== null && typeof list === 'object') ? list.handle : list;
     const handleOf = (h) => (h !== null && typeof h === 'object') ? h.handle : h;
+    // Operations whose arguments are one object: fooBar(args) calls group.foo_bar with a copy
+    // of args in which the keys that hold handles carry numbers instead of handle objects.
+    // The operations and those keys come from the bridge's description.
+    function passThrough(group, operations) {
+      const helpers = {};
+      for (const name of keys(operations)) {
+        const camel = name.replace(/_([a-z])/g, (m, c) => c.toUpperCase());
+        const handleKeys = operations[name];
+        helpers[camel] = (args) => {
+          if (args === undefined) return invoke(group + '.' + name, {});
+          if (args === null || typeof args !== 'object' || isArray(args) || handleKeys.length === 0) {
+            return invoke(group + '.' + name, args);
+          }
+          const sent = {};
+          for (const key of keys(args)) sent[key] = args[key];
+          for (const key of handleKeys) {
+            if (sent[key] !== undefined) sent[key] = isArray(sent[key]) ? items(sent[key]) : handleOf(sent[key]);
+          }
+          return invoke(group + '.' + name, sent);
+        };
+      }
+      return freeze(helpers);
+    }
+    // generated: helper lists
+    const notificationOperations = {"is_permission_granted": [], "request_permission": [], "notify": [], "register_action_types": [], "register_listener": [], "cancel": [], "pending": [], "remove_active": [], "active": [], "check_permissions": [], "show": [], "batch": [], "list_channels": [], "delete_channel": [], "create_channel": [], "permission_state": []};
+    const trayOperations = {"new": ["icon", "menu"], "get_by_id": [], "remove_by_id": [], "set_icon": ["handle", "icon"], "set_menu": ["handle", "menu"], "set_tooltip": ["handle"], "set_title": ["handle"], "set_visible": ["handle"], "set_temp_dir_path": ["handle"], "set_icon_as_template": ["handle"], "set_icon_with_as_template": ["handle", "icon"], "set_show_menu_on_left_click": ["handle"]};
+    // end of generated helper lists
 
     return {
       app: freeze({
@@ -222,10 +240,7 @@
           if (message.payload && message.payload.id === id) handler(message.payload);
         }),
       }),
-      notification: passThrough('notification', ['is_permission_granted', 'request_permission', 'notify',
-        'register_action_types', 'register_listener', 'cancel', 'pending', 'remove_active', 'active',
-        'check_permissions', 'show', 'batch', 'list_channels', 'delete_channel', 'create_channel',
-        'permission_state']),
+      notification: passThrough('notification', notificationOperations),
       path: freeze({
         resolveDirectory: op('path.resolve_directory',
           (directory, path) => path === undefined ? { directory } : { directory, path }),
@@ -238,9 +253,7 @@
         isAbsolute: op('path.is_absolute', (path) => ({ path })),
       }),
       resources: freeze({ close: op('resources.close', (resource) => ({ handle: handleOf(resource) })) }),
-      tray: passThrough('tray', ['new', 'get_by_id', 'remove_by_id', 'set_icon', 'set_menu', 'set_tooltip',
-        'set_title', 'set_visible', 'set_temp_dir_path', 'set_icon_as_template', 'set_icon_with_as_template',
-        'set_show_menu_on_left_click']),
+      tray: passThrough('tray', trayOperations),
       webview: freeze({
         all: op('webview.all'),
         position: labelled('webview.position'),
@@ -290,7 +303,7 @@
   })();
   // --- end of groups ----------------------------------------------------------------------
 
-  const api = freeze(Object.assign({ invoke, listen, once, emit, emitTo }, groups));
+  const api = freeze(Object.assign({ invoke, listen, once, emit, emitTo, version: String(version) }, groups));
   Object.defineProperty(window, 'dorvatak', { value: api, writable: false, enumerable: false, configurable: false });
   return { settle, deliver };
 })

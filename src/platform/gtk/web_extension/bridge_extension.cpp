@@ -266,7 +266,8 @@ void install(PageBridge* bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
     JSCValue* post = jsc_value_new_function_variadic(
         context, "post", G_CALLBACK(native_post), token, [](gpointer p) { delete static_cast<DocumentToken*>(p); },
         G_TYPE_NONE);
-    JSCValue* hooks = jsc_value_function_call(factory, JSC_TYPE_VALUE, post, G_TYPE_NONE);
+    JSCValue* hooks =
+        jsc_value_function_call(factory, JSC_TYPE_VALUE, post, G_TYPE_STRING, DORVATAK_VERSION, G_TYPE_NONE);
     if (hooks && jsc_value_is_object(hooks)) {
         bridge->settle = jsc_value_object_get_property(hooks, "settle");
         bridge->deliver = jsc_value_object_get_property(hooks, "deliver");
@@ -302,11 +303,34 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     return TRUE;
 }
 
+// A development build writes what the page logs to the console to standard error, one line a
+// message, so that a page developer sees it in the terminal that started the shell. The web
+// process shares the shell's standard error.
+void on_console_message(WebKitWebPage*, WebKitConsoleMessage* message, gpointer) {
+    const char* level = "log";
+    switch (webkit_console_message_get_level(message)) {
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR: level = "error"; break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_WARNING: level = "warning"; break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG: level = "debug"; break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_INFO: level = "info"; break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_LOG: break;
+    }
+    // WebKit hands over the text of the message's first argument.
+    const char* source = webkit_console_message_get_source_id(message);
+    if (source && *source) {
+        g_printerr("console %s: %s (%s:%u)\n", level, webkit_console_message_get_text(message), source,
+                   webkit_console_message_get_line(message));
+    } else {
+        g_printerr("console %s: %s\n", level, webkit_console_message_get_text(message));
+    }
+}
+
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
     auto* bridge = new PageBridge{page};
     g_object_set_data_full(G_OBJECT(page), "dorvatak-bridge", bridge,
                            [](gpointer p) { delete static_cast<PageBridge*>(p); });
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
+    if (DORVATAK_CONSOLE_TO_STDERR) g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);
 }
 
 }  // namespace
