@@ -103,6 +103,9 @@ public:
 
     // Connects to the display; until then no window, tray or shortcut can exist.
     virtual Result<Unit> open_display() = 0;
+    // Ends this process's own launch feedback (the one its startup id names) for a launch
+    // that opens no window; nothing when there is no display to tell.
+    virtual void complete_own_launch() = 0;
     // Registers a system-wide shortcut whose presses and releases reach
     // ShellEvents::shortcut once the loop runs. A combination held by another program is
     // reported as such, not as a failure; a refusal that comes later reaches

@@ -230,9 +230,17 @@ def case_quit_action_ends_the_running_copy():
         check(not installed_processes(s) and not s.window_ids(visible=False), "the action started the program")
         check(not s.state_file().exists(), "the action wrote a window state")
         check(not os.path.exists(s.socket_path), "the action left a socket behind")
+        # Started as the desktop starts it, it ends its launch feedback on the way.
+        feedback = watch_launch_feedback(s)
+        launch_action(s, env, "quit")
+        alone_id = wait_until(lambda: startup_ids(feedback, "new"), 10, what="the action's launch feedback")
+        wait_until(lambda: set(startup_ids(feedback, "remove")) == set(alone_id), 10,
+                   what=f"the lone action's launch to complete (messages: {feedback})")
+        wait_until(lambda: not installed_processes(s), 10, what="the lone action to end")
+        check(not s.window_ids(visible=False) and not s.state_file().exists(), "the lone action started the program")
+        feedback.clear()
 
         server = AppServer().start()
-        feedback = watch_launch_feedback(s)
         launch_from_menu(s, env)
         pid = None
         try:

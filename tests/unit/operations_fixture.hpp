@@ -180,6 +180,7 @@ public:
         return true;
     }
     Result<Unit> open_display() override { return Unit{}; }
+    void complete_own_launch() override {}
     Result<platform::ShortcutRegistration> register_shortcut(const shortcut::Shortcut&) override {
         return platform::ShortcutRegistration{};
     }

@@ -58,8 +58,12 @@ int run_shell(platform::Backend& backend) {
                                                            backend.launch_token().value_or(""));
     const auto outcome = backend.hand_over(socket_path, message);
     if (outcome == platform::HandOverOutcome::delivered) return 0;
-    // Asked to quit a copy that is not running: there is nothing to do, and nothing starts.
-    if (launch_request(arguments) == LaunchRequest::quit) return 0;
+    // Asked to quit a copy that is not running: there is nothing to do, and nothing starts;
+    // only a launcher's feedback for this launch is ended, which would otherwise spin on.
+    if (launch_request(arguments) == LaunchRequest::quit) {
+        if (backend.launch_token()) backend.complete_own_launch();
+        return 0;
+    }
 
     window_state::WindowStateService window_state;
     Shell shell(context, backend, backend.config_directory(package.bundle_identifier) + "/" +

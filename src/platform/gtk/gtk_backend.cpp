@@ -96,6 +96,13 @@ public:
         return Unit{};
     }
 
+    void complete_own_launch() override {
+        // GTK takes the startup id from the environment when it opens the display.
+        if (!open_display()) return;
+        gdk_notify_startup_complete();
+        gdk_display_flush(gdk_display_get_default());
+    }
+
     Result<platform::ShortcutRegistration> register_shortcut(const shortcut::Shortcut& shortcut) override {
         auto registered = register_global_shortcut(shortcut);
         if (!registered) return Result<platform::ShortcutRegistration>::failure(registered.error());
