@@ -52,26 +52,32 @@ def case_second_copy_hands_over():
         check(status == 0, f"exit status {status}")
 
 
+def stale_socket_is_replaced(runtime_dir):
+    with Session(runtime_dir=runtime_dir) as s:
+        # A copy that crashed left its socket file behind: nobody listens on it.
+        os.makedirs(os.path.dirname(s.socket_path), mode=0o700, exist_ok=True)
+        stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        stale.bind(s.socket_path)
+        stale.close()
+        server, shell, window = start_with_app(s)
+        second = s.launch()
+        second.communicate(timeout=20)
+        check(second.returncode == 0, "the new copy does not listen on the rendezvous socket")
+        terminate(shell)
+        check(not os.path.exists(s.socket_path), "the socket file was left behind")
+
+
 def case_stale_socket_is_replaced():
-    for runtime_dir in (True, False):
-        with Session(runtime_dir=runtime_dir) as s:
-            # A copy that crashed left its socket file behind: nobody listens on it.
-            os.makedirs(os.path.dirname(s.socket_path), mode=0o700, exist_ok=True)
-            stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            stale.bind(s.socket_path)
-            stale.close()
-            server, shell, window = start_with_app(s)
-            second = s.launch()
-            second.communicate(timeout=20)
-            check(second.returncode == 0, "the new copy does not listen on the rendezvous socket")
-            terminate(shell)
-            check(not os.path.exists(s.socket_path), "the socket file was left behind")
-            server.stop()
+    stale_socket_is_replaced(runtime_dir=True)
+
+
+def case_stale_socket_in_tmp_is_replaced():
+    stale_socket_is_replaced(runtime_dir=False)
 
 
 def case_rendezvous_in_the_runtime_directory():
     """The socket lies in a directory of the user's runtime directory that only the user can
-    enter; /tmp holds nothing of the shell's. Without a runtime directory, the /tmp path."""
+    enter; /tmp holds nothing of the shell's."""
     with Session() as s:
         # A directory left too open by someone's mistake is closed again.
         os.mkdir(s.runtime_dir / "com.dorvatak.app", 0o755)
@@ -88,7 +94,9 @@ def case_rendezvous_in_the_runtime_directory():
         check(len(s.window_ids(visible=False)) == 1, "the second copy opened a window of its own")
         terminate(shell)
         check(not os.path.exists(s.socket_path), "the socket was left behind")
-        server.stop()
+
+
+def case_rendezvous_in_tmp_without_a_runtime_directory():
     with Session(runtime_dir=False) as s:
         server, shell, window = start_with_app(s)
         info = os.lstat(SOCKET_PATH)
@@ -97,7 +105,6 @@ def case_rendezvous_in_the_runtime_directory():
         second.communicate(timeout=20)
         check(second.returncode == 0 and len(s.window_ids(visible=False)) == 1, "no hand-over through /tmp")
         terminate(shell)
-        server.stop()
 
 
 def case_runtime_directory_entry_that_is_not_a_directory():
