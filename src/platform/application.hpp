@@ -46,6 +46,10 @@ public:
     // Ends the event loop; the process then exits with `status` after the exit clean-up.
     virtual void request_exit(int status) = 0;
 
+    // Tells the desktop that the launch named by `launch_token` (a desktop startup id) is
+    // complete, for a launch that shows no window.
+    virtual void complete_launch(std::string_view /*launch_token*/) {}
+
     // Runs `task` on the event loop's thread. Safe to call from any thread.
     virtual void post(std::function<void()> task) = 0;
 

@@ -46,6 +46,8 @@ public:
     virtual void reopen_requested(Application& app) = 0;
     virtual void menu_item_activated(Application& app, std::string_view item_id) = 0;
     virtual void shortcut(Application& app, KeyState state) = 0;
+    // The desktop refused the shortcut after start-up (a portal that would not bind it).
+    virtual void shortcut_refused(Application& app, std::string_view detail) = 0;
     virtual void invoke(Application& app, Invocation invocation, const PageSender& sender) = 0;
     // A top-level document was committed in a web view: everything a previous document of
     // that web view registered (event listeners, resources) is gone.
@@ -65,12 +67,28 @@ enum class HandOverOutcome {
     unreachable,       // anything else: start without listening
 };
 
+// What became of a system-wide shortcut at start-up. A combination that another program
+// holds is an ordinary state of a desktop, not a failure: the shell runs without it.
+struct ShortcutRegistration {
+    enum class State { registered, held_elsewhere };
+    State state = State::registered;
+    std::string detail;  // the desktop's own words, when held elsewhere
+};
+
 // The desktop system underneath the shell.
 class Backend {
 public:
     virtual ~Backend() = default;
 
     // Single-instance rendezvous.
+    // The user's runtime directory as the session names it, or nothing when it names none.
+    virtual std::optional<std::string> runtime_directory() = 0;
+    // Makes `path` a directory that only this user can enter (mode 0700), or finds it so;
+    // false when something else is there or it cannot be made.
+    virtual bool make_private_directory(const std::string& path) = 0;
+    // The startup id that the launcher of this process gave it for its launch feedback, or
+    // nothing.
+    virtual std::optional<std::string> launch_token() = 0;
     virtual HandOverOutcome hand_over(const std::string& socket_path, std::string_view message) = 0;
     // Starts accepting hand-overs; `on_message` runs on a worker thread, once per complete
     // message from a peer of the same user. False when the socket cannot be set up.
@@ -91,9 +109,14 @@ public:
 
     // Connects to the display; until then no window, tray or shortcut can exist.
     virtual Result<Unit> open_display() = 0;
+    // Ends this process's own launch feedback (the one its startup id names) for a launch
+    // that opens no window; nothing when there is no display to tell.
+    virtual void complete_own_launch() = 0;
     // Registers a system-wide shortcut whose presses and releases reach
-    // ShellEvents::shortcut once the loop runs.
-    virtual Result<Unit> register_shortcut(const shortcut::Shortcut& shortcut) = 0;
+    // ShellEvents::shortcut once the loop runs. A combination held by another program is
+    // reported as such, not as a failure; a refusal that comes later reaches
+    // ShellEvents::shortcut_refused.
+    virtual Result<ShortcutRegistration> register_shortcut(const shortcut::Shortcut& shortcut) = 0;
     virtual Result<Unit> start_notifications(std::string_view app_name) = 0;
 
     // Creates the configured windows and runs the event loop until an exit is requested;

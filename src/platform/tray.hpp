@@ -42,6 +42,8 @@ public:
     virtual void set_visible(bool /*visible*/) {}
     // Whether a press of the left button opens the menu too (the right button always does).
     virtual void set_menu_on_left_click(bool /*on*/) {}
+    // Whether a panel or system tray shows the icon to the user right now.
+    virtual bool shown_by_desktop() const { return true; }
 };
 
 }  // namespace dorvatak::platform

@@ -21,6 +21,11 @@ public:
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual void focus() = 0;
+    // Gives the window the focus for the launch that `launch_token` names (a desktop
+    // startup id), and tells the desktop that this launch is complete, so that its launch
+    // feedback ends and focus-stealing prevention sees the user's own request.
+    virtual void focus_for_launch(std::string_view launch_token) = 0;
+    virtual void minimize() = 0;
     virtual void set_fullscreen(bool on) = 0;
     virtual void set_maximized(bool on) = 0;
     virtual void set_decorations(bool on) = 0;

@@ -23,6 +23,8 @@ HERE = Path(__file__).resolve().parent
 SHELL = os.environ.get("DORVATAK_SHELL", "")
 ORIGIN = os.environ.get("DORVATAK_TEST_ORIGIN", "https://127.0.0.1:47443")
 TLS_DIR = os.environ.get("DORVATAK_TEST_TLS_DIR", "")
+# Where copies of the shell meet when the session names no runtime directory; with one,
+# the rendezvous is Session.socket_path, inside it.
 SOCKET_PATH = "/tmp/com_dorvatak_app_si.sock"
 # The sound server's one output in every session.
 SOUND_SINK = "dorvatak_null"
@@ -52,8 +54,8 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
     raise TestFailure(f"timed out waiting for {what} (last: {last!r})")
 
 
-def run(*args, check_status=True, env=None, timeout=30):
-    result = subprocess.run(args, capture_output=True, text=True, env=env, timeout=timeout)
+def run(*args, check_status=True, env=None, timeout=30, **popen):
+    result = subprocess.run(args, capture_output=True, text=True, env=env, timeout=timeout, **popen)
     if check_status and result.returncode != 0:
         raise TestFailure(f"{' '.join(args)} failed ({result.returncode}): {result.stderr.strip()}")
     return result
@@ -185,9 +187,16 @@ class AppServer:
 
 
 class Session:
-    """Xvfb + openbox + a D-Bus session bus, and a home directory for the shell."""
+    """Xvfb + openbox + a D-Bus session bus, and a home directory for the shell.
 
-    def __init__(self, width=1920, height=1080):
+    Each session has a runtime directory of its own (XDG_RUNTIME_DIR), as a login gives
+    every user; `runtime_dir=False` leaves it out, as a bare session does. With `user` (a
+    user id; needs root) the session bus and every program the session starts run as that
+    user, who owns the home and runtime directories; the X server and window manager stay
+    the test's, and let any local client in.
+    """
+
+    def __init__(self, width=1920, height=1080, runtime_dir=True, user=None):
         self.width, self.height = width, height
         self.processes = []
         self.shells = []
@@ -196,7 +205,23 @@ class Session:
         for sub in ("config", "data", "cache", "runtime"):
             (self.home / sub).mkdir(parents=True, exist_ok=True)
         os.chmod(self.home / "runtime", 0o700)
+        self.runtime_dir = self.home / "runtime" if runtime_dir else None
+        self.user = user
+        self.as_user = {}
+        if user is not None:
+            group = __import__("pwd").getpwuid(user).pw_gid
+            self.as_user = {"user": user, "group": group, "extra_groups": []}
+            os.chmod(self.root, 0o755)
+            for path in [self.root, *self.root.rglob("*")]:
+                os.chown(path, user, group)
         self.env = {}
+
+    @property
+    def socket_path(self):
+        """Where the shell of this session listens for a second copy."""
+        if self.runtime_dir is None:
+            return SOCKET_PATH
+        return str(self.runtime_dir / "com.dorvatak.app" / "si.sock")
 
     def __enter__(self):
         read_end, write_end = os.pipe()
@@ -220,8 +245,11 @@ class Session:
             "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
         }
+        if self.runtime_dir is None:
+            del self.env["XDG_RUNTIME_DIR"]
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env)
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env,
+                               **self.as_user)
         self.processes.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         self.start_sound_server()
@@ -290,7 +318,7 @@ class Session:
         environment = dict(env if env is not None else self.env)
         environment.update(extra_env or {})
         shell = subprocess.Popen([SHELL, *args], env=environment, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True)
+                                 stderr=subprocess.PIPE, text=True, **self.as_user)
         self.shells.append(shell)
         return shell
 
@@ -298,7 +326,7 @@ class Session:
         return self.home / "config" / "com.dorvatak.app" / ".window-state.json"
 
     def x(self, *args, check_status=True):
-        return run(*args, env=self.env, check_status=check_status)
+        return run(*args, env=self.env, check_status=check_status, **self.as_user)
 
     def find_window(self, title="DorvaTak", timeout=30.0, visible=True):
         def search():
@@ -378,7 +406,7 @@ class Session:
     def start_helper(self, script, *args, bus_name=None):
         """Starts a program of helpers/ in the session; with `bus_name`, waits until it owns that name."""
         process = subprocess.Popen([sys.executable, "-u", str(HERE / "helpers" / script), *args], env=self.env,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **self.as_user)
         self.processes.append(process)
         if bus_name:
             wait_until(lambda: self.bus_name_owned(bus_name) or process.poll() is not None, 15,
@@ -395,6 +423,20 @@ class Session:
     def start_tray_watcher(self):
         """A StatusNotifierWatcher, as a panel that shows status notifier items runs one."""
         return self.start_helper("status_notifier_watcher.py", bus_name="org.kde.StatusNotifierWatcher")
+
+    def wait_for_status_icon(self, timeout=15.0):
+        """Until the shell's status icon is on the watcher and has asked whether a panel shows
+        it: from then on the shell knows that its icon offers a way back to the window."""
+        def answered():
+            out = self.x("dbus-send", "--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
+                         "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                         "string:org.kde.StatusNotifierWatcher", "string:RegisteredStatusNotifierItems",
+                         check_status=False).stdout
+            owners = [line.split('"')[1].split("/", 1)[0] for line in out.splitlines() if '"' in line]
+            asked = self.x("dbus-send", "--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
+                           "/StatusNotifierWatcher", "org.dorvatak.Test.HostQueries", check_status=False).stdout
+            return [owner for owner in owners if f'"{owner}"' in asked]
+        return wait_until(answered, timeout, what="the status icon to hear that a panel shows it")
 
     def start_notification_server(self):
         """A notification server that records every notification; returns (process, log path)."""

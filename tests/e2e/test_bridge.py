@@ -82,11 +82,16 @@ def case_argument_rejections_from_the_page():
 
 def case_close_hides_and_leaves_full_screen():
     with Session() as s:
+        # A panel shows the status icon: closing hides the window behind it.
+        s.start_tray_watcher()
         server, shell, window = started(s)
+        s.wait_for_status_icon()
         s.x("wmctrl", "-r", "DorvaTak", "-b", "add,fullscreen")
         wait_until(lambda: "FULLSCREEN" in net_wm_state(s, window), 10, what="full screen")
         s.x("wmctrl", "-c", "DorvaTak")
         wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        clients = s.x("xprop", "-root", "_NET_CLIENT_LIST").stdout.split("#", 1)[-1]
+        check(f"{int(window):#x}" not in [c.strip() for c in clients.split(",")], "minimized, not hidden")
         check(shell.poll() is None, "closing the window ended the process")
         check(call(server, "show_window", '{"label": "main"}') == ["ok", None], "show_window")
         wait_until(lambda: s.is_mapped(window), 10, what="the window to come back")

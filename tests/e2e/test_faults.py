@@ -10,7 +10,7 @@ import socket
 import subprocess
 import time
 
-from harness import (SOCKET_PATH, AppServer, Session, check, invoke as call, main, start_with_app, terminate,
+from harness import (AppServer, Session, check, invoke as call, main, start_with_app, terminate,
                      wait_until)
 
 
@@ -155,7 +155,8 @@ def case_regular_file_at_socket_path():
     """A plain file of our own at the rendezvous path is a stale leftover like a dead socket:
     it is replaced, and a second copy then hands over as usual."""
     with Session() as s:
-        with open(SOCKET_PATH, "w") as f:
+        os.mkdir(os.path.dirname(s.socket_path), 0o700)
+        with open(s.socket_path, "w") as f:
             f.write("not a socket")
         server, shell, window = start_with_app(s)
         second = s.launch()
@@ -167,13 +168,13 @@ def case_regular_file_at_socket_path():
 
 def case_directory_at_socket_path():
     with Session() as s:
-        os.mkdir(SOCKET_PATH)
+        os.makedirs(s.socket_path, 0o700)
         server, shell, window = start_with_app(s)
         check(shell.poll() is None, "the shell did not start")
-        check(os.path.isdir(SOCKET_PATH), "the directory was removed")
+        check(os.path.isdir(s.socket_path), "the directory was removed")
         status, _, err = terminate(shell)
         check(status == 0, f"exit status {status}: {err}")
-        check(os.path.isdir(SOCKET_PATH), "the directory was removed at exit")
+        check(os.path.isdir(s.socket_path), "the directory was removed at exit")
 
 
 def track_connections(server, live):
@@ -202,10 +203,10 @@ def go_down(server, live):
     live.clear()
 
 
-def send_raw(data, hold=0.0):
-    """Connects to the rendezvous socket as a peer of our own user and sends `data`."""
+def send_raw(path, data, hold=0.0):
+    """Connects to the rendezvous socket at `path` as a peer of our own user and sends `data`."""
     peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    peer.connect(SOCKET_PATH)
+    peer.connect(path)
     try:
         peer.sendall(data)
         time.sleep(hold)
@@ -225,14 +226,14 @@ def case_garbage_on_the_rendezvous_socket():
         junk = [b"", b"no separator", b"\0", os.urandom(4096).replace(b"\0\0", b"\1\1"),
                 b"x" * (2 * 1024 * 1024) + b"\0\0/usr/bin/dorvatak"]
         for data in junk:
-            send_raw(data).close()
+            send_raw(s.socket_path, data).close()
         time.sleep(1.5)
         check(not s.is_mapped(window), "a peer without a hand-over showed the window")
         # Peers that connect and say nothing take every reader for a while; a real second
         # copy waits its turn and gets through.
         idle = [socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) for _ in range(12)]
         for peer in idle:
-            peer.connect(SOCKET_PATH)
+            peer.connect(s.socket_path)
         second = s.launch()
         second.communicate(timeout=30)
         check(second.returncode == 0, f"second copy: {second.returncode}")
@@ -242,7 +243,7 @@ def case_garbage_on_the_rendezvous_socket():
         # Broken text inside a well-framed message is taken, as U+FFFD.
         s.x("wmctrl", "-c", "DorvaTak")
         wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
-        send_raw(b"\xff\xfe/\0\0/usr/bin/dorvatak\0\xc3\x28").close()
+        send_raw(s.socket_path, b"\xff\xfe/\0\0/usr/bin/dorvatak\0\xc3\x28").close()
         wait_until(lambda: s.is_mapped(window), 10, what="the window for a message with broken text")
         check(call(server, "clamp_window") == ["ok", None], "the shell stopped answering its page")
         status, _, err = terminate(shell)

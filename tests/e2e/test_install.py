@@ -24,11 +24,11 @@ DESKTOP_ID = "com.dorvatak.app.desktop"
 ENTRY = PREFIX / "share" / "applications" / DESKTOP_ID
 
 
-def desktop_entry():
+def desktop_entry(group="Desktop Entry"):
     parser = configparser.ConfigParser(interpolation=None)
     parser.optionxform = str  # keys of a desktop entry are case-sensitive
     parser.read(ENTRY, encoding="utf-8")
-    return parser["Desktop Entry"]
+    return parser[group]
 
 
 def installed_env(s):
@@ -131,10 +131,32 @@ def launch_from_menu(s, env):
     check(status == 0, f"gtk-launch failed: {log.read_text()}")
 
 
+def watch_launch_feedback(s):
+    """The startup notification messages on the root window, as a dock reads them."""
+    monitor = s.start_helper("startup_info_monitor.py")
+    check(monitor.stdout.readline().strip() == "watching", "the startup notification monitor did not start")
+    messages = []
+
+    def read():
+        for line in monitor.stdout:
+            messages.append(line.strip())
+    __import__("threading").Thread(target=read, daemon=True).start()
+    return messages
+
+
+def startup_ids(messages, kind):
+    ids = []
+    for message in messages:
+        if message.startswith(kind + ":"):
+            ids += [part[3:].strip('"') for part in message.split(" ") if part.startswith("ID=")]
+    return ids
+
+
 def case_launching_from_the_menu_again_brings_the_window_forward():
     with Session() as s:
         env = installed_env(s)
         server = AppServer().start()
+        feedback = watch_launch_feedback(s)
         launch_from_menu(s, env)
         pid = None
         try:
@@ -154,10 +176,93 @@ def case_launching_from_the_menu_again_brings_the_window_forward():
             # The second copy hands over and ends; the first one keeps its one window.
             wait_until(lambda: installed_processes(s) == [pid], 10, what="the second copy to end")
             check(len(s.window_ids()) == 1, "a second window exists")
+            # Each launch's feedback was started by the launcher and ended by the running copy,
+            # the second one's included, though its own process never reached the display.
+            started_ids = startup_ids(feedback, "new")
+            check(len(started_ids) == 2 and len(set(started_ids)) == 2, f"launch feedback: {feedback}")
+            wait_until(lambda: set(startup_ids(feedback, "remove")) >= set(started_ids), 10,
+                       what=f"both launches to complete (messages: {feedback})")
             os.kill(pid, signal.SIGTERM)
             wait_until(lambda: not installed_processes(s), 15, what="the installed copy to exit on SIGTERM")
             pid = None
             check(s.state_file().exists(), "the window state was not written at exit")
+        finally:
+            if pid is not None and pid in installed_processes(s):
+                os.kill(pid, signal.SIGKILL)
+
+
+# What a dock or menu does with a desktop entry's action: GIO starts its Exec line with the
+# display's launch context, as for the entry itself.
+LAUNCH_ACTION = r"""
+import sys, gi
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, Gio
+Gdk.init([])
+info = Gio.DesktopAppInfo.new("%s")
+print(info.list_actions(), info.get_action_name(sys.argv[1]), flush=True)
+display = Gdk.Display.get_default()
+info.launch_action(sys.argv[1], display.get_app_launch_context())
+display.flush()
+""" % DESKTOP_ID
+
+
+def launch_action(s, env, action):
+    log = s.root / "action.log"
+    with open(log, "a") as output:
+        status = subprocess.run(["/usr/bin/python3", "-c", LAUNCH_ACTION, action], env=env, stdin=subprocess.DEVNULL,
+                                stdout=output, stderr=output, timeout=30).returncode
+    check(status == 0, f"launching the action failed: {log.read_text()}")
+    return log.read_text()
+
+
+def case_quit_action_ends_the_running_copy():
+    with Session() as s:
+        env = installed_env(s)
+        action = desktop_entry("Desktop Action quit")
+        check(action["Name"] == "Çıkış", f"action name {action['Name']!r}")
+        check(desktop_entry()["Actions"].split(";")[0] == "quit", f"Actions={desktop_entry()['Actions']}")
+
+        # With no copy running, the action's command does nothing and ends at once.
+        command = action["Exec"].split()
+        alone = subprocess.run(command, env=env, capture_output=True, text=True, timeout=30)
+        check((alone.returncode, alone.stdout, alone.stderr) == (0, "", ""),
+              f"without a running copy: exit {alone.returncode}, output {alone.stdout!r} {alone.stderr!r}")
+        check(not installed_processes(s) and not s.window_ids(visible=False), "the action started the program")
+        check(not s.state_file().exists(), "the action wrote a window state")
+        check(not os.path.exists(s.socket_path), "the action left a socket behind")
+        # Started as the desktop starts it, it ends its launch feedback on the way.
+        feedback = watch_launch_feedback(s)
+        launch_action(s, env, "quit")
+        alone_id = wait_until(lambda: startup_ids(feedback, "new"), 10, what="the action's launch feedback")
+        wait_until(lambda: set(startup_ids(feedback, "remove")) == set(alone_id), 10,
+                   what=f"the lone action's launch to complete (messages: {feedback})")
+        wait_until(lambda: not installed_processes(s), 10, what="the lone action to end")
+        check(not s.window_ids(visible=False) and not s.state_file().exists(), "the lone action started the program")
+        feedback.clear()
+
+        server = AppServer().start()
+        launch_from_menu(s, env)
+        pid = None
+        try:
+            window = s.find_window()
+            server.wait_loaded()
+            pid = wait_until(lambda: installed_processes(s), 10, what="the installed copy")[0]
+            # A maximized window: the state is saved as the window stands.
+            s.x("wmctrl", "-r", "DorvaTak", "-b", "add,maximized_vert,maximized_horz")
+            wait_until(lambda: "MAXIMIZED" in s.x("xprop", "-id", window, "_NET_WM_STATE").stdout, 10,
+                       what="the window to maximize")
+            said = launch_action(s, env, "quit")
+            check("Çıkış" in said, f"GIO does not see the action: {said!r}")
+            wait_until(lambda: not installed_processes(s), 15, what="the running copy to quit")
+            pid = None
+            state = json.loads(s.state_file().read_text())
+            check(state["main"]["maximized"] is True, f"the state was not saved on the way out: {state}")
+            check(not os.path.exists(s.socket_path), "the socket was left behind")
+            # The action's own launch feedback ends too.
+            started_ids = startup_ids(feedback, "new")
+            check(len(started_ids) == 2, f"launch feedback: {feedback}")
+            wait_until(lambda: set(startup_ids(feedback, "remove")) >= set(started_ids), 10,
+                       what=f"the action's launch to complete (messages: {feedback})")
         finally:
             if pid is not None and pid in installed_processes(s):
                 os.kill(pid, signal.SIGKILL)

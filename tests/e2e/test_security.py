@@ -356,12 +356,12 @@ while True:
 
 
 def case_foreign_listener_at_socket_path_gets_nothing():
-    """Another user listens at the rendezvous path: a copy of ours never talks to it, never
-    removes it, and starts on its own."""
+    """Another user listens at the rendezvous path in /tmp, which a session without a runtime
+    directory uses: a copy of ours never talks to it, never removes it, and starts on its own."""
     if not can_switch_users():
         skip("needs root to run a listener as another user")
     marker = "MARKER-7f3a-foreign-listener"
-    with Session() as s:
+    with Session(runtime_dir=False) as s:
         log = s.root / "foreign.log"
         script = s.root / "listener.py"
         script.write_text(LISTENER)
@@ -390,7 +390,7 @@ def case_foreign_listener_at_socket_path_gets_nothing():
 def case_foreign_file_at_socket_path_is_left_alone():
     if not can_switch_users():
         skip("needs root to make a file of another user")
-    with Session() as s:
+    with Session(runtime_dir=False) as s:
         with open(SOCKET_PATH, "w") as f:
             f.write("someone else's")
         os.chown(SOCKET_PATH, NOBODY, NOBODY)
@@ -423,7 +423,7 @@ def case_client_of_another_user_is_refused():
     else, and even when its mode is opened up, the running copy checks the peer's user."""
     if not can_switch_users():
         skip("needs root to run a client as another user")
-    with Session() as s:
+    with Session(runtime_dir=False) as s:
         server, shell, window = started(s)
         check(os.stat(SOCKET_PATH).st_mode & 0o777 == 0o600, f"socket mode {oct(os.stat(SOCKET_PATH).st_mode)}")
         s.x("wmctrl", "-c", "DorvaTak")
@@ -444,6 +444,45 @@ def case_client_of_another_user_is_refused():
         own.communicate(timeout=20)
         wait_until(lambda: s.is_mapped(window), 10, what="the window to come back for our own user")
         terminate(shell)
+
+
+def case_two_users_each_keep_their_own_single_instance():
+    """Two users of one machine, each with a display and runtime directory of their own (fast
+    user switching): each user's second launch reaches that user's own copy, and neither copy
+    is disturbed by the other user's. Neither rendezvous is in /tmp, where the other could
+    take it first."""
+    if not can_switch_users():
+        skip("needs root to run a second user's session")
+    with Session() as ours, Session(user=NOBODY) as theirs:
+        server = AppServer().start()
+        first = {}
+        for s in (ours, theirs):
+            shell = s.launch()
+            first[s] = (shell, s.find_window())
+            check(shell.poll() is None, f"the copy of user {s.user or 'root'} did not start")
+        server.wait_loaded(2)
+        check(os.stat(theirs.socket_path).st_uid == NOBODY and os.stat(ours.socket_path).st_uid == os.getuid(),
+              "the sockets do not belong to their users")
+        check(os.stat(os.path.dirname(theirs.socket_path)).st_mode & 0o777 == 0o700, "the other user's directory")
+        check(not os.path.exists(SOCKET_PATH), "a rendezvous in /tmp")
+        for s in (ours, theirs):
+            shell, window = first[s]
+            s.x("xdotool", "windowminimize", window)
+            wait_until(lambda: not s.is_mapped(window), 10, what="the window to minimize")
+        for s in (ours, theirs):
+            shell, window = first[s]
+            second = s.launch()
+            out, err = second.communicate(timeout=30)
+            check((second.returncode, err) == (0, ""), f"second copy of {s.user or 'root'}: {second.returncode} {err!r}")
+            wait_until(lambda: s.is_mapped(window), 10, what="the user's own window to come back")
+            check(len(s.window_ids(visible=False)) == 1, "a second window on the display")
+        # The other user's window was not touched by our launch, and the reverse.
+        for s in (ours, theirs):
+            shell, window = first[s]
+            check(shell.poll() is None, "a first copy ended")
+            status, _, err = terminate(shell)
+            check(status == 0, f"exit {status}: {err}")
+            check(not os.path.exists(s.socket_path), "a socket was left behind")
 
 
 if __name__ == "__main__":

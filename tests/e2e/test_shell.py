@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Start-up, single instance, window state and the offline placeholder."""
 import json
+import os
 import socket
+import stat
 import subprocess
+import threading
 
 from harness import (PLACEHOLDER_BACKGROUND, SOCKET_PATH, AppServer, Session, check, main, start_with_app, terminate,
                      wait_until)
@@ -49,23 +52,154 @@ def case_second_copy_hands_over():
         check(status == 0, f"exit status {status}")
 
 
-def case_stale_socket_is_replaced():
-    with Session() as s:
+def stale_socket_is_replaced(runtime_dir):
+    with Session(runtime_dir=runtime_dir) as s:
         # A copy that crashed left its socket file behind: nobody listens on it.
+        os.makedirs(os.path.dirname(s.socket_path), mode=0o700, exist_ok=True)
         stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        stale.bind(SOCKET_PATH)
+        stale.bind(s.socket_path)
         stale.close()
         server, shell, window = start_with_app(s)
         second = s.launch()
         second.communicate(timeout=20)
         check(second.returncode == 0, "the new copy does not listen on the rendezvous socket")
         terminate(shell)
-        check(not __import__("os").path.exists(SOCKET_PATH), "the socket file was left behind")
+        check(not os.path.exists(s.socket_path), "the socket file was left behind")
+
+
+def case_stale_socket_is_replaced():
+    stale_socket_is_replaced(runtime_dir=True)
+
+
+def case_stale_socket_in_tmp_is_replaced():
+    stale_socket_is_replaced(runtime_dir=False)
+
+
+def case_rendezvous_in_the_runtime_directory():
+    """The socket lies in a directory of the user's runtime directory that only the user can
+    enter; /tmp holds nothing of the shell's."""
+    with Session() as s:
+        # A directory left too open by someone's mistake is closed again.
+        os.mkdir(s.runtime_dir / "com.dorvatak.app", 0o755)
+        os.chmod(s.runtime_dir / "com.dorvatak.app", 0o755)
+        server, shell, window = start_with_app(s)
+        directory = os.lstat(s.runtime_dir / "com.dorvatak.app")
+        check(stat.S_ISDIR(directory.st_mode) and stat.S_IMODE(directory.st_mode) == 0o700,
+              f"directory mode {oct(directory.st_mode)}")
+        check(stat.S_ISSOCK(os.lstat(s.socket_path).st_mode), f"no socket at {s.socket_path}")
+        check(not os.path.exists(SOCKET_PATH), "a socket in /tmp as well")
+        second = s.launch()
+        second.communicate(timeout=20)
+        check(second.returncode == 0, f"second copy: {second.returncode}")
+        check(len(s.window_ids(visible=False)) == 1, "the second copy opened a window of its own")
+        terminate(shell)
+        check(not os.path.exists(s.socket_path), "the socket was left behind")
+
+
+def case_rendezvous_in_tmp_without_a_runtime_directory():
+    with Session(runtime_dir=False) as s:
+        server, shell, window = start_with_app(s)
+        info = os.lstat(SOCKET_PATH)
+        check(stat.S_ISSOCK(info.st_mode) and stat.S_IMODE(info.st_mode) == 0o600, f"/tmp socket {oct(info.st_mode)}")
+        second = s.launch()
+        second.communicate(timeout=20)
+        check(second.returncode == 0 and len(s.window_ids(visible=False)) == 1, "no hand-over through /tmp")
+        terminate(shell)
+
+
+def case_runtime_directory_entry_that_is_not_a_directory():
+    """Something else at the private directory's place is left alone; the shell meets its
+    second copy at the /tmp path instead."""
+    with Session() as s:
+        os.symlink("/tmp", s.runtime_dir / "com.dorvatak.app")
+        server, shell, window = start_with_app(s)
+        check(os.path.islink(s.runtime_dir / "com.dorvatak.app"), "the link was replaced")
+        check(stat.S_ISSOCK(os.lstat(SOCKET_PATH).st_mode), "no socket at the /tmp path")
+        second = s.launch()
+        second.communicate(timeout=20)
+        check(second.returncode == 0 and len(s.window_ids(visible=False)) == 1, "no hand-over")
+        terminate(shell)
+
+
+def watch_launch_feedback(s):
+    """The startup notification messages on the root window, as a dock reads them."""
+    monitor = s.start_helper("startup_info_monitor.py")
+    check(monitor.stdout.readline().strip() == "watching", "the startup notification monitor did not start")
+    messages = []
+
+    def read():
+        for line in monitor.stdout:
+            messages.append(line.strip())
+    threading.Thread(target=read, daemon=True).start()
+    return messages
+
+
+def case_relaunch_with_a_startup_id_completes_it():
+    """A launcher's second launch names its launch feedback; the running copy ends that
+    feedback and raises its window for it. The id never reaches anything as an argument."""
+    with Session() as s:
+        s.start_tray_watcher()
+        feedback = watch_launch_feedback(s)
+        server, shell, window = start_with_app(s)
+        s.wait_for_status_icon()
+        for variable, token in (("DESKTOP_STARTUP_ID", "dorvatak-e2e-1"), ("XDG_ACTIVATION_TOKEN", "dorvatak-e2e-2")):
+            s.x("wmctrl", "-c", "DorvaTak")
+            wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+            # Another window takes the focus meanwhile, as the user's work elsewhere does.
+            other = subprocess.Popen(["xmessage", "-title", "other", "other"], env=s.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            s.processes.append(other)
+            other_window = s.find_window("other")
+            s.x("xdotool", "windowactivate", other_window)
+            wait_until(lambda: s.active_window() == other_window, 10, what="the other window to take the focus")
+            second = s.launch(extra_env={variable: token})
+            out, err = second.communicate(timeout=20)
+            check((second.returncode, out, err) == (0, "", ""), f"second copy: {second.returncode} {out!r} {err!r}")
+            # GDK quotes every value of the message.
+            wait_until(lambda: f'remove: ID="{token}"' in feedback, 10, what=f"the launch {token} to complete "
+                       f"(messages: {feedback})")
+            wait_until(lambda: s.is_mapped(window), 10, what="the window to come back")
+            wait_until(lambda: s.active_window() == window, 10, what="the window to take the focus")
+            other.terminate()
+        check(len(s.window_ids()) == 1, "a second window exists")
+        status, _, err = terminate(shell)
+        check(status == 0 and err == "", f"exit {status}, {err!r}")
+
+
+def case_quit_argument_ends_the_running_copy():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        s.x("wmctrl", "-r", "DorvaTak", "-b", "add,maximized_vert,maximized_horz")
+        wait_until(lambda: "MAXIMIZED" in s.x("xprop", "-id", window, "_NET_WM_STATE").stdout, 10,
+                   what="the window to maximize")
+        quitter = s.launch(args=["--quit"])
+        out, err = quitter.communicate(timeout=20)
+        check((quitter.returncode, out, err) == (0, "", ""), f"the asking copy: {quitter.returncode} {out!r} {err!r}")
+        out, err = shell.communicate(timeout=20)
+        check((shell.returncode, out, err) == (0, "", ""), f"the running copy: {shell.returncode} {out!r} {err!r}")
+        state = json.loads(s.state_file().read_text())
+        check(state["main"]["maximized"] is True, f"state not saved on the way out: {state}")
+        check(not os.path.exists(s.socket_path), "the socket was left behind")
+
+        # With nothing running, the argument does nothing at all.
+        s.state_file().unlink()
+        alone = s.launch(args=["--quit"])
+        out, err = alone.communicate(timeout=20)
+        check((alone.returncode, out, err) == (0, "", ""), f"alone: {alone.returncode} {out!r} {err!r}")
+        check(s.window_ids(visible=False) == [], "a window was opened")
+        check(not s.state_file().exists() and not os.path.exists(s.socket_path), "the lone copy left files behind")
+        # Anywhere but right after the program path it is no request to quit.
+        shell = s.launch(args=["https://example.invalid/", "--quit"])
+        s.find_window()
+        check(shell.poll() is None, "the copy did not start")
+        terminate(shell)
 
 
 def case_sigterm_writes_state():
     with Session() as s:
+        s.start_tray_watcher()
         server, shell, window = start_with_app(s)
+        s.wait_for_status_icon()
         s.x("wmctrl", "-c", "DorvaTak")
         wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
         status, out, err = terminate(shell)
@@ -197,7 +331,7 @@ def case_no_display_fails_to_start():
         out, err = shell.communicate(timeout=20)
         check(shell.returncode == 101, f"exit status {shell.returncode}")
         check(err.startswith("DorvaTak masaüstü derlenemedi: "), f"diagnostic: {err!r}")
-        check(not __import__("os").path.exists(SOCKET_PATH), "the socket file was left behind")
+        check(not os.path.exists(s.socket_path), "the socket file was left behind")
 
 
 if __name__ == "__main__":

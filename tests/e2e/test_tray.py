@@ -249,15 +249,95 @@ def case_shortcut_reaches_the_page_once_per_press():
         terminate(shell)
 
 
+HELD_TEXT = "Ctrl+Alt+P kısayolu başka bir uygulama tarafından kullanılıyor; DorvaTak kısayolsuz çalışıyor."
+
+
+def check_runs_without_the_shortcut(s, server, shell, window, log, detail):
+    """One notification with the text, the page still at work, and one line on standard error."""
+    shown = wait_until(lambda: notifications(log), 15, what="the notification about the shortcut")
+    check((shown[0]["summary"], shown[0]["body"]) == ("DorvaTak", HELD_TEXT), f"notification {shown[0]}")
+    check(call(server, "hide_window", '{"label": "main"}') == ["ok", None], "the page cannot call the shell")
+    wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+    check(call(server, "show_window", '{"label": "main"}') == ["ok", None], "show_window")
+    wait_until(lambda: s.is_mapped(window), 10, what="the window to come back")
+    check(len(notifications(log)) == 1, f"notifications: {notifications(log)}")
+    status, out, err = terminate(shell)
+    check(status == 0 and out == "", f"exit {status}, output {out!r}")
+    lines = err.splitlines()
+    check(len(lines) == 1 and lines[0].startswith(HELD_TEXT + " (") and detail in lines[0],
+          f"standard error: {err!r}")
+
+
 def case_shortcut_held_by_another_program():
     with Session() as s:
         holder = s.start_helper("hold_key_grab.py")
         check(holder.stdout.readline().strip() == "grabbed", "the helper did not take the grab")
-        shell = s.launch()
-        out, err = shell.communicate(timeout=30)
-        check(shell.returncode == 101, f"exit status {shell.returncode}")
-        check(err.startswith("DorvaTak masaüstü derlenemedi: "), f"diagnostic: {err!r}")
-        check("ctrl+alt+p" in err, f"the diagnostic does not name the shortcut: {err!r}")
+        _, log = s.start_notification_server()
+        server, shell, window = started(s)
+        check_runs_without_the_shortcut(s, server, shell, window, log, "ctrl+alt+p")
+
+
+def case_shortcut_refused_by_the_portal():
+    with Session() as s:
+        portal_log = s.root / "portal.jsonl"
+        portal_log.touch()
+        s.start_helper("shortcut_portal.py", str(portal_log), "--refuse", bus_name="org.freedesktop.portal.Desktop")
+        _, log = s.start_notification_server()
+        s.start_tray_watcher()
+        server = AppServer().start()
+        shell = s.launch(extra_env={"WAYLAND_DISPLAY": "wayland-dorvatak-test", "XDG_SESSION_TYPE": "wayland"})
+        window = s.find_window()
+        server.wait_loaded()
+        check_runs_without_the_shortcut(s, server, shell, window, log, "portal")
+
+# No panel at all -----------------------------------------------------------------------------
+
+def window_manager_state(s, window):
+    """'hidden' when the window manager no longer manages the window (withdrawn), 'minimized'
+    when it keeps it iconified in the task list, 'normal' otherwise."""
+    clients = s.x("xprop", "-root", "_NET_CLIENT_LIST").stdout.split("#", 1)[-1]
+    if f"{int(window):#x}" not in [c.strip() for c in clients.split(",")]:
+        return "hidden"
+    if "_NET_WM_STATE_HIDDEN" in s.x("xprop", "-id", window, "_NET_WM_STATE").stdout:
+        return "minimized"
+    return "normal"
+
+
+def case_close_minimizes_while_no_panel_shows_the_icon():
+    with Session() as s:
+        server, shell, window = started(s, watcher=False)
+        for attempt in range(2):
+            s.x("wmctrl", "-c", "DorvaTak")
+            wait_until(lambda: window_manager_state(s, window) == "minimized", 10, what="the window to minimize")
+            check(shell.poll() is None, "closing the window ended the process")
+            # It stays in the task switcher: a click there, or a second launch, brings it back.
+            s.x("wmctrl", "-a", "DorvaTak")
+            wait_until(lambda: window_manager_state(s, window) == "normal" and s.is_mapped(window), 10,
+                       what="the window to come back from the task list")
+        # A panel appears: closing hides the window again, behind the icon.
+        s.start_tray_watcher()
+        s.wait_for_status_icon()
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: window_manager_state(s, window) == "hidden", 10, what="the window to hide")
+        second = s.launch()
+        second.communicate(timeout=20)
+        wait_until(lambda: window_manager_state(s, window) == "normal", 10, what="the window to come back")
+        # The panel goes away again: closing minimizes once the icon hears it is not shown.
+        watcher = next(p for p in s.processes if "status_notifier_watcher.py" in " ".join(p.args))
+        watcher.terminate()
+        watcher.wait(5)
+        time.sleep(1)
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: window_manager_state(s, window) == "minimized", 10, what="the window to minimize")
+        # An old-style system tray takes the icon in: that is a way back too.
+        start_system_tray(s)
+        wait_until(lambda: embedded_icons(s), 10, what="the icon in the system tray")
+        s.x("wmctrl", "-a", "DorvaTak")
+        wait_until(lambda: window_manager_state(s, window) == "normal", 10, what="the window to come back")
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: window_manager_state(s, window) == "hidden", 10, what="the window to hide behind the tray")
+        status, _, _ = terminate(shell)
+        check(status == 0, f"exit {status}")
 
 
 def case_shortcut_through_the_portal_in_a_wayland_session():

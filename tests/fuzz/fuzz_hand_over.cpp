@@ -24,8 +24,19 @@ void check_decoded(std::string_view message) {
     // Nothing is lost or invented: a message that is UTF-8 already is exactly what the
     // decoded parts encode to.
     if (text::is_valid_utf8(message)) {
-        const std::string encoded = single_instance::encode_hand_over(decoded->working_directory, decoded->arguments);
-        fuzz::expect(encoded == message, "decode then encode changed the message");
+        const std::string encoded = single_instance::encode_hand_over(decoded->working_directory, decoded->arguments,
+                                                                      decoded->launch_token);
+        const auto again = single_instance::decode_hand_over(encoded);
+        fuzz::expect(again && again->working_directory == decoded->working_directory &&
+                         again->arguments == decoded->arguments && again->launch_token == decoded->launch_token,
+                     "decode, encode and decode again changed the parts");
+        // Only an empty token after an argument that needs none is dropped on the way: a
+        // second copy never sends one.
+        const std::string empty_token = std::string(1, '\0') + std::string(single_instance::launch_token_prefix);
+        const bool needless_empty_token =
+            decoded->launch_token.empty() && message.ends_with(empty_token) &&
+            !(decoded->arguments.size() > 0 && decoded->arguments.back().starts_with(single_instance::launch_token_prefix));
+        if (!needless_empty_token) fuzz::expect(encoded == message, "decode then encode changed the message");
     }
 }
 
@@ -42,8 +53,9 @@ void check_round_trip(FuzzedDataProvider& input) {
     const auto count = input.ConsumeIntegralInRange<std::size_t>(1, 8);
     for (std::size_t i = 0; i < count; ++i) arguments.push_back(c_string());
     if (arguments.front().empty()) arguments.front() = "/usr/bin/dorvatak";
+    const std::string token = input.ConsumeBool() ? c_string() : std::string();
 
-    const std::string message = single_instance::encode_hand_over(directory, arguments);
+    const std::string message = single_instance::encode_hand_over(directory, arguments, token);
     const auto decoded = single_instance::decode_hand_over(message);
     fuzz::expect(decoded.has_value(), "an encoded message does not decode");
     fuzz::expect(decoded->working_directory == (text::is_valid_utf8(directory) ? directory : ""),
@@ -52,6 +64,7 @@ void check_round_trip(FuzzedDataProvider& input) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         fuzz::expect(decoded->arguments[i] == text::to_valid_utf8(arguments[i]), "an argument changed");
     }
+    fuzz::expect(decoded->launch_token == text::to_valid_utf8(token), "the launch token changed");
 }
 
 }  // namespace

@@ -64,6 +64,13 @@ public:
         visible = false;
     }
     void focus() override { requests.emplace_back("focus"); }
+    void focus_for_launch(std::string_view launch_token) override {
+        requests.push_back("focus_for_launch(" + std::string(launch_token) + ")");
+    }
+    void minimize() override {
+        requests.emplace_back("minimize");
+        minimized = true;
+    }
     void set_fullscreen(bool on) override {
         requests.push_back("set_fullscreen(" + switch_text(on) + ")");
         fullscreen = on;
@@ -126,6 +133,7 @@ public:
     std::vector<std::string> requests;
     std::optional<std::string> title;
     std::string tooltip;
+    bool shown = true;  // whether a panel shows it
 
     // What the icon was created from.
     const platform::TrayDescription& description() const { return description_; }
@@ -139,6 +147,8 @@ public:
         requests.push_back("set_tooltip(" + std::string(text) + ")");
         tooltip = std::string(text);
     }
+
+    bool shown_by_desktop() const override { return shown; }
 
 private:
     platform::TrayDescription description_;
@@ -176,6 +186,7 @@ public:
     bool emit_accepted = true;
     std::vector<Emitted> emitted;
     std::vector<int> exit_requests;
+    std::vector<std::string> completed_launches;
 
     platform::Window* window(std::string_view label) override {
         const auto found = windows_.find(label);
@@ -198,6 +209,7 @@ public:
         return emit_accepted;
     }
     void request_exit(int status) override { exit_requests.push_back(status); }
+    void complete_launch(std::string_view launch_token) override { completed_launches.emplace_back(launch_token); }
 
     // Safe from any thread, as the real one is; the tasks run only when a test calls
     // run_posted, on the test's thread, in the order posted.

@@ -163,6 +163,9 @@ public:
     }
     bool listen(const std::string&, std::function<void(std::string)>) override { return true; }
     void stop_listening() override {}
+    std::optional<std::string> runtime_directory() override { return std::nullopt; }
+    bool make_private_directory(const std::string&) override { return false; }
+    std::optional<std::string> launch_token() override { return std::nullopt; }
     std::optional<std::string> current_directory() override { return working_directory; }
     std::vector<std::string> command_line() override { return {"dorvatak"}; }
     void post(std::function<void()> task) override { task(); }
@@ -177,7 +180,10 @@ public:
         return true;
     }
     Result<Unit> open_display() override { return Unit{}; }
-    Result<Unit> register_shortcut(const shortcut::Shortcut&) override { return Unit{}; }
+    void complete_own_launch() override {}
+    Result<platform::ShortcutRegistration> register_shortcut(const shortcut::Shortcut&) override {
+        return platform::ShortcutRegistration{};
+    }
     Result<Unit> start_notifications(std::string_view) override { return Unit{}; }
     int run(const AppContext&, platform::ShellEvents&) override { return 0; }
 };
@@ -200,6 +206,7 @@ public:
         menu_items.emplace_back(item_id);
     }
     void shortcut(platform::Application&, platform::KeyState) override {}
+    void shortcut_refused(platform::Application&, std::string_view) override {}
     void invoke(platform::Application&, Invocation, const platform::PageSender&) override {}
     void page_changed(platform::Application&, std::string_view) override {}
     void shell_command(platform::Application&, platform::Window&, keys::Command) override {}

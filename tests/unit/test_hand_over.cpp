@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config/app_config.hpp"
+#include "core/single_instance/rendezvous_location.hpp"
+#include "core/startup/command_line.hpp"
 #include "core/offline/offline_retry.hpp"
 #include "core/text/utf8.hpp"
 
@@ -14,6 +16,97 @@ using namespace std::string_literals;
 TEST(HandOver, SocketPathFromTheBundleIdentifier) {
     EXPECT_EQ(config::single_instance_socket_path("com.dorvatak.app"), "/tmp/com_dorvatak_app_si.sock");
     EXPECT_EQ(config::single_instance_socket_path("a-b.c"), "/tmp/a_b_c_si.sock");
+}
+
+TEST(HandOver, PrivateRendezvousInTheRuntimeDirectory) {
+    const struct {
+        std::optional<std::string> runtime;
+        std::optional<std::string> directory;
+    } cases[] = {
+        {"/run/user/1000", "/run/user/1000/com.dorvatak.app"},
+        {"/run/user/1000/", "/run/user/1000/com.dorvatak.app"},
+        {"/run/user/1000//", "/run/user/1000/com.dorvatak.app"},
+        {"/", "/com.dorvatak.app"},
+        // No runtime directory, or one that the XDG rules say to ignore: the /tmp path.
+        {std::nullopt, std::nullopt},
+        {"", std::nullopt},
+        {"run/user/1000", std::nullopt},
+        {"~/runtime", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto place = private_rendezvous(c.runtime, "com.dorvatak.app");
+        ASSERT_EQ(place.has_value(), c.directory.has_value()) << c.runtime.value_or("(none)");
+        if (!place) continue;
+        EXPECT_EQ(place->directory, *c.directory);
+        EXPECT_EQ(place->socket_path, *c.directory + "/si.sock");
+    }
+}
+
+TEST(HandOver, LaunchTokenTravelsAsTheLastArgumentAndIsTakenOff) {
+    const std::vector<std::string> args{"/usr/bin/dorvatak", "https://example.com/x"};
+    const std::string message = encode_hand_over("/home/user", args, "kwin-123_TIME456");
+    EXPECT_EQ(message, "/home/user\0\0/usr/bin/dorvatak\0https://example.com/x\0\x01launch-token=kwin-123_TIME456"s);
+    const auto decoded = decode_hand_over(message);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->arguments, args);
+    EXPECT_EQ(decoded->launch_token, "kwin-123_TIME456");
+    EXPECT_EQ(decoded->working_directory, "/home/user");
+
+    // No token, no extra argument: the message is the one an older copy sends.
+    EXPECT_EQ(encode_hand_over("/", args), encode_hand_over("/", args, ""));
+    // A token with a zero byte cannot be framed, and none without a program path.
+    EXPECT_EQ(encode_hand_over("/", args, "a\0b"s), encode_hand_over("/", args));
+    EXPECT_EQ(encode_hand_over("/", {}, "id"), "/\0\0"s);
+
+    // A last argument of the user's that looks like a token reaches the running copy as it
+    // was given, with or without a token of the launch's own.
+    for (const std::string token : {"", "id"}) {
+        const std::vector<std::string> odd{"p", "\x01launch-token=typed"};
+        const auto odd_decoded = decode_hand_over(encode_hand_over("/", odd, token));
+        ASSERT_TRUE(odd_decoded);
+        EXPECT_EQ(odd_decoded->arguments, odd);
+        EXPECT_EQ(odd_decoded->launch_token, token);
+    }
+}
+
+TEST(HandOver, OnlyATrailingTokenAfterTheProgramPathIsTakenOff) {
+    const struct {
+        std::string message;
+        std::vector<std::string> args;
+        std::string token;
+    } cases[] = {
+        {"/\0\0p\0\x01launch-token=id"s, {"p"}, "id"},
+        {"/\0\0p\0\x01launch-token="s, {"p"}, ""},
+        {"/\0\0p\0--quit\0\x01launch-token=id"s, {"p", "--quit"}, "id"},
+        // Anywhere else it is an argument like any other.
+        {"/\0\0p\0\x01launch-token=id\0x"s, {"p", "\x01launch-token=id", "x"}, ""},
+        {"/\0\0\x01launch-token=id"s, {"\x01launch-token=id"}, ""},
+        {"/\0\0p\0launch-token=id"s, {"p", "launch-token=id"}, ""},
+        {"/\0\0p\0x\x01launch-token=id"s, {"p", "x\x01launch-token=id"}, ""},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = decode_hand_over(c.message);
+        ASSERT_TRUE(decoded) << c.message;
+        EXPECT_EQ(decoded->arguments, c.args) << c.message;
+        EXPECT_EQ(decoded->launch_token, c.token) << c.message;
+    }
+}
+
+TEST(HandOver, QuitIsTheArgumentRightAfterTheProgramPath) {
+    const struct {
+        std::vector<std::string> args;
+        LaunchRequest request;
+    } cases[] = {
+        {{"/usr/bin/dorvatak", "--quit"}, LaunchRequest::quit},
+        {{"/usr/bin/dorvatak", "--quit", "extra"}, LaunchRequest::quit},
+        {{"/usr/bin/dorvatak"}, LaunchRequest::show},
+        {{}, LaunchRequest::show},
+        {{"--quit"}, LaunchRequest::show},
+        {{"/usr/bin/dorvatak", "https://x/", "--quit"}, LaunchRequest::show},
+        {{"/usr/bin/dorvatak", "--QUIT"}, LaunchRequest::show},
+        {{"/usr/bin/dorvatak", "--quit=1"}, LaunchRequest::show},
+    };
+    for (const auto& c : cases) EXPECT_EQ(launch_request(c.args), c.request) << ::testing::PrintToString(c.args);
 }
 
 TEST(HandOver, EncodesAndDecodes) {

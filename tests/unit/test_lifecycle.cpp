@@ -40,7 +40,7 @@ TEST_F(Lifecycle, CloseLeavesFullScreenThenHidesInEveryState) {
         main.requests.clear();
         main.visible = true;
         main.fullscreen = fullscreen;
-        window::close_to_background(main);
+        window::close_to_background(main, window::WayBack::status_icon);
         EXPECT_EQ(main.requests, (Requests{"set_fullscreen(off)", "hide"}));
         EXPECT_FALSE(main.visible);
         EXPECT_FALSE(main.fullscreen);
@@ -54,6 +54,33 @@ TEST_F(Lifecycle, CloseLeavesFullScreenThenHidesInEveryState) {
     EXPECT_EQ(main.requests, (Requests{"show", "focus"}));
     EXPECT_TRUE(main.visible);
     EXPECT_FALSE(main.fullscreen);
+}
+
+TEST_F(Lifecycle, CloseOnlyMinimizesWhileNoStatusIconOffersAWayBack) {
+    for (const bool fullscreen : {true, false}) {
+        SCOPED_TRACE(fullscreen ? "full screen" : "windowed");
+        main.requests.clear();
+        main.visible = true;
+        main.minimized = false;
+        main.fullscreen = fullscreen;
+        window::close_to_background(main, window::WayBack::none);
+        EXPECT_EQ(main.requests, (Requests{"set_fullscreen(off)", "minimize"}));
+        EXPECT_TRUE(main.visible);
+        EXPECT_TRUE(main.minimized);
+    }
+    EXPECT_EQ(app.exit_requests, std::vector<int>{});
+}
+
+TEST_F(Lifecycle, ALaunchTokenFocusesForThatLaunch) {
+    window::show_and_focus(app, "main", "id_TIME5");
+    EXPECT_EQ(main.requests, (Requests{"show", "focus_for_launch(id_TIME5)"}));
+    EXPECT_EQ(app.completed_launches, std::vector<std::string>{});
+
+    // Without a window to show, the launch is still completed, so that no feedback hangs.
+    window::show_and_focus(app, "nobody", "other-id");
+    EXPECT_EQ(app.completed_launches, std::vector<std::string>{"other-id"});
+    window::show_and_focus(app, "nobody");
+    EXPECT_EQ(app.completed_launches, std::vector<std::string>{"other-id"});
 }
 
 TEST_F(Lifecycle, ReopenShowsAndFocusesEvenWhenVisible) {

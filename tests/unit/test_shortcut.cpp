@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shortcut/held_shortcut_notice.hpp"
 #include "fake_platform.hpp"
 
 namespace dorvatak {
@@ -123,6 +124,81 @@ TEST(ShortcutHandler, AFailedEmissionIsDropped) {
     EXPECT_EQ(app.emitted.size(), 2u);
     EXPECT_TRUE(app.exit_requests.empty());
     EXPECT_EQ(app.posted_count(), 0u);
+}
+
+// A notification service that keeps what it was asked to show.
+class ShownNotifications final : public platform::Notifications {
+public:
+    std::vector<platform::NotificationContent> shown;
+    std::optional<std::int64_t> show(const platform::NotificationContent& content,
+                                     std::optional<std::int64_t>) override {
+        shown.push_back(content);
+        return static_cast<std::int64_t>(shown.size());
+    }
+    void close(std::int64_t) override {}
+    std::vector<platform::ShownNotification> active() const override { return {}; }
+};
+
+// The fake application with a notification service, or without one.
+class NotifyingApplication final : public platform::Application {
+public:
+    FakeApplication base;
+    ShownNotifications service;
+    bool has_service = true;
+
+    platform::Window* window(std::string_view label) override { return base.window(label); }
+    std::vector<Monitor> monitors() const override { return base.monitors(); }
+    Result<Unit> create_tray(platform::TrayDescription description) override {
+        return base.create_tray(std::move(description));
+    }
+    platform::Tray* tray(std::string_view id) override { return base.tray(id); }
+    const Icon* default_window_icon() const override { return base.default_window_icon(); }
+    bool emit(std::string_view target, std::string_view event, const Json& payload) override {
+        return base.emit(target, event, payload);
+    }
+    void request_exit(int status) override { base.request_exit(status); }
+    void post(std::function<void()> task) override { base.post(std::move(task)); }
+    platform::Notifications* notifications() override { return has_service ? &service : nullptr; }
+};
+
+TEST(HeldShortcut, OneLineAtOnceAndOneNotificationOnceTheApplicationRuns) {
+    NotifyingApplication app;
+    shortcut::HeldShortcutNotice notice;
+    ::testing::internal::CaptureStderr();
+    notice.refused("the X11 display refused the key grab");
+    notice.refused("a second refusal");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string(shortcut::held_elsewhere_text) + " (the X11 display refused the key grab)\n");
+    EXPECT_TRUE(app.service.shown.empty()) << "before the application runs";
+
+    notice.application_ready(app);
+    notice.application_ready(app);
+    ASSERT_EQ(app.service.shown.size(), 1u);
+    EXPECT_EQ(app.service.shown[0].title, "DorvaTak");
+    EXPECT_EQ(app.service.shown[0].body,
+              "Ctrl+Alt+P kısayolu başka bir uygulama tarafından kullanılıyor; DorvaTak kısayolsuz çalışıyor.");
+}
+
+TEST(HeldShortcut, ARefusalWhileRunningNotifiesAtOnce) {
+    NotifyingApplication app;
+    shortcut::HeldShortcutNotice notice;
+    notice.application_ready(app);
+    EXPECT_TRUE(app.service.shown.empty()) << "nothing was refused";
+    ::testing::internal::CaptureStderr();
+    notice.refused("the portal refused");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the portal refused"), std::string::npos);
+    EXPECT_EQ(app.service.shown.size(), 1u);
+}
+
+TEST(HeldShortcut, WithoutANotificationServiceTheLineIsAll) {
+    NotifyingApplication app;
+    app.has_service = false;
+    shortcut::HeldShortcutNotice notice;
+    ::testing::internal::CaptureStderr();
+    notice.refused("held");
+    notice.application_ready(app);
+    EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
+    EXPECT_TRUE(app.service.shown.empty());
 }
 
 }  // namespace

@@ -125,6 +125,16 @@ TEST_F(TrayMenu, SetTrayTitleTakesTheTextUnchanged) {
     }
 }
 
+TEST_F(TrayMenu, StatusIconCountsAsAWayBackOnlyWhileAPanelShowsIt) {
+    EXPECT_FALSE(tray::status_icon_shown(app)) << "before the icon exists";
+    auto& icon = set_up();
+    EXPECT_TRUE(tray::status_icon_shown(app));
+    icon.shown = false;
+    EXPECT_FALSE(tray::status_icon_shown(app));
+    icon.shown = true;
+    EXPECT_TRUE(tray::status_icon_shown(app));
+}
+
 TEST_F(TrayMenu, SetTrayTitleWithoutTheIconIsSilent) {
     platform::TrayDescription someone_else{"other-tray", Icon{}, "", {}};
     ASSERT_TRUE(app.create_tray(someone_else).ok());

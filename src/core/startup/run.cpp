@@ -5,6 +5,8 @@
 #include "core/config/app_config.hpp"
 #include "core/shortcut/shortcut.hpp"
 #include "core/single_instance/hand_over_message.hpp"
+#include "core/single_instance/rendezvous_location.hpp"
+#include "core/startup/command_line.hpp"
 #include "core/startup/context_worker.hpp"
 #include "core/startup/shell.hpp"
 #include "core/window/lifecycle.hpp"
@@ -24,6 +26,15 @@ int fail(const std::string& text) {
 
 std::string build_failure(const std::string& error) { return "DorvaTak masaüstü derlenemedi: " + error; }
 
+// The user's own rendezvous in the runtime directory; the fixed /tmp path only where the
+// session has no runtime directory (or a private directory cannot be made in it).
+std::string rendezvous_socket_path(platform::Backend& backend, std::string_view bundle_identifier) {
+    if (auto place = single_instance::private_rendezvous(backend.runtime_directory(), bundle_identifier)) {
+        if (backend.make_private_directory(place->directory)) return place->socket_path;
+    }
+    return config::single_instance_socket_path(bundle_identifier);
+}
+
 }  // namespace
 
 int run_shell(platform::Backend& backend) {
@@ -40,11 +51,19 @@ int run_shell(platform::Backend& backend) {
     // Building the application sets the services up in the order they were registered:
     // the single-instance guard first. A second copy hands its command line over and ends
     // here, before any window, tray icon or shortcut exists.
-    const std::string socket_path = config::single_instance_socket_path(package.bundle_identifier);
-    const auto message =
-        single_instance::encode_hand_over(backend.current_directory().value_or(""), backend.command_line());
+    const std::string socket_path = rendezvous_socket_path(backend, package.bundle_identifier);
+    const auto arguments = backend.command_line();
+    // The running copy completes this launch's feedback and raises its window with the id.
+    const auto message = single_instance::encode_hand_over(backend.current_directory().value_or(""), arguments,
+                                                           backend.launch_token().value_or(""));
     const auto outcome = backend.hand_over(socket_path, message);
     if (outcome == platform::HandOverOutcome::delivered) return 0;
+    // Asked to quit a copy that is not running: there is nothing to do, and nothing starts;
+    // only a launcher's feedback for this launch is ended, which would otherwise spin on.
+    if (launch_request(arguments) == LaunchRequest::quit) {
+        if (backend.launch_token()) backend.complete_own_launch();
+        return 0;
+    }
 
     window_state::WindowStateService window_state;
     Shell shell(context, backend, backend.config_directory(package.bundle_identifier) + "/" +
@@ -56,7 +75,7 @@ int run_shell(platform::Backend& backend) {
             auto hand_over = single_instance::decode_hand_over(bytes);
             if (!hand_over) return;
             backend.post([&shell, hand_over = std::move(*hand_over)] {
-                shell.second_launch(hand_over.arguments, hand_over.working_directory);
+                shell.second_launch(hand_over.arguments, hand_over.working_directory, hand_over.launch_token);
             });
         });
     }
@@ -74,8 +93,11 @@ int run_shell(platform::Backend& backend) {
     }
 
     if (auto display = backend.open_display(); !display) return fail_after_listening(build_failure(display.error()));
-    if (auto registered = backend.register_shortcut(focus.value()); !registered) {
-        return fail_after_listening(build_failure(registered.error()));
+    auto registered = backend.register_shortcut(focus.value());
+    if (!registered) return fail_after_listening(build_failure(registered.error()));
+    // Another program holding the combination is no reason to refuse the user the shell.
+    if (registered.value().state == platform::ShortcutRegistration::State::held_elsewhere) {
+        shell.shortcut_held_elsewhere(registered.value().detail);
     }
     if (auto notifications = backend.start_notifications(package.product_name); !notifications) {
         return fail_after_listening(build_failure(notifications.error()));

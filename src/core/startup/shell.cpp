@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/shortcut/shortcut.hpp"
+#include "core/startup/command_line.hpp"
 #include "core/tray/tray_menu.hpp"
 #include "core/window/lifecycle.hpp"
 #include "core/window/main_window.hpp"
@@ -73,9 +74,12 @@ void Shell::window_resized(platform::Window& window, PhysicalSize inner_size) {
     window_state_.window_resized(window, inner_size);
 }
 
-void Shell::close_requested(platform::Application&, platform::Window& window) {
+void Shell::close_requested(platform::Application& app, platform::Window& window) {
     window_state_.refresh(window);
-    if (close_handler_installed_ && window.label() == window::main_label) window::close_to_background(window);
+    if (close_handler_installed_ && window.label() == window::main_label) {
+        window::close_to_background(window, tray::status_icon_shown(app) ? window::WayBack::status_icon
+                                                                          : window::WayBack::none);
+    }
 }
 
 Result<Unit> Shell::setup(platform::Application& app) {
@@ -90,11 +94,20 @@ Result<Unit> Shell::setup(platform::Application& app) {
         setup_failed_ = true;
         return tray;
     }
+    held_shortcut_.application_ready(app);
     return Unit{};
 }
 
-void Shell::second_launch(const std::vector<std::string>&, std::string_view) {
-    if (app_) window::show_and_focus(*app_, window::main_label);
+void Shell::second_launch(const std::vector<std::string>& arguments, std::string_view,
+                          std::string_view launch_token) {
+    if (!app_) return;
+    if (launch_request(arguments) == LaunchRequest::quit) {
+        // The same exit as the tray's quit item: the state is written on the way out.
+        if (!launch_token.empty()) app_->complete_launch(launch_token);
+        app_->request_exit(0);
+        return;
+    }
+    window::show_and_focus(*app_, window::main_label, launch_token);
 }
 
 void Shell::reopen_requested(platform::Application& app) { window::on_reopen(app); }
@@ -104,6 +117,11 @@ void Shell::menu_item_activated(platform::Application& app, std::string_view ite
 }
 
 void Shell::shortcut(platform::Application& app, platform::KeyState state) { shortcut::on_shortcut(app, state); }
+
+void Shell::shortcut_refused(platform::Application& app, std::string_view detail) {
+    held_shortcut_.application_ready(app);
+    held_shortcut_.refused(detail);
+}
 
 void Shell::invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) {
     router_.route(app, std::move(invocation), sender);

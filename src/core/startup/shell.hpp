@@ -7,6 +7,7 @@
 #include "core/operations/operation_context.hpp"
 #include "core/preferences/preferences.hpp"
 #include "core/resources/resource_table.hpp"
+#include "core/shortcut/held_shortcut_notice.hpp"
 #include "core/startup/app_context.hpp"
 #include "core/window_state/window_state_service.hpp"
 #include "platform/backend.hpp"
@@ -28,6 +29,7 @@ public:
     void reopen_requested(platform::Application& app) override;
     void menu_item_activated(platform::Application& app, std::string_view item_id) override;
     void shortcut(platform::Application& app, platform::KeyState state) override;
+    void shortcut_refused(platform::Application& app, std::string_view detail) override;
     void invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) override;
     void page_changed(platform::Application& app, std::string_view webview_label) override;
     void shell_command(platform::Application& app, platform::Window& window, keys::Command command) override;
@@ -38,8 +40,12 @@ public:
     void load_preferences(std::string path, const std::string* text);
     const preferences::Preferences& preferences() const { return preferences_; }
 
-    // A second copy handed its command line over; runs on the event loop's thread.
-    void second_launch(const std::vector<std::string>& arguments, std::string_view working_directory);
+    // A second copy handed its command line over (without the launch token's argument);
+    // runs on the event loop's thread.
+    void second_launch(const std::vector<std::string>& arguments, std::string_view working_directory,
+                       std::string_view launch_token);
+    // The focus shortcut is held by another program; the shell runs without it.
+    void shortcut_held_elsewhere(std::string_view detail) { held_shortcut_.refused(detail); }
     const std::string& state_file_path() const { return state_file_path_; }
 
 private:
@@ -54,6 +60,7 @@ private:
     platform::Application* app_ = nullptr;  // known once the first window exists
     std::string preferences_path_;
     preferences::Preferences preferences_;
+    shortcut::HeldShortcutNotice held_shortcut_;
     bool close_handler_installed_ = false;
     bool setup_failed_ = false;
 };

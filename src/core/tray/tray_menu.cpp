@@ -37,6 +37,11 @@ void handle_menu_item(platform::Application& app, std::string_view item_id) {
     if (item_id == quit_item_id) app.request_exit(quit_status);
 }
 
+bool status_icon_shown(platform::Application& app) {
+    const auto* icon = app.tray(tray_id);
+    return icon != nullptr && icon->shown_by_desktop();
+}
+
 void set_tray_title(platform::Application& app, std::string_view text) {
     auto* icon = app.tray(tray_id);
     if (icon == nullptr) return;

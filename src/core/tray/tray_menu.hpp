@@ -20,6 +20,9 @@ Result<Unit> setup_tray(platform::Application& app);
 // identifier alone decides.
 void handle_menu_item(platform::Application& app, std::string_view item_id);
 
+// Whether a panel or system tray shows the shell's status icon now.
+bool status_icon_shown(platform::Application& app);
+
 // Writes `text` beside the status icon and makes it the tooltip too, unchanged.
 void set_tray_title(platform::Application& app, std::string_view text);
 

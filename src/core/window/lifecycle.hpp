@@ -9,8 +9,10 @@
 
 namespace dorvatak::window {
 
-// Shows the window with this label, then gives it focus; nothing when there is none.
-void show_and_focus(platform::Application& app, std::string_view label);
+// Shows the window with this label, then gives it focus; nothing when there is none. With a
+// `launch_token` (the startup id of the launch that asked for it) the focus is given for
+// that launch, which the desktop then counts as complete, window or not.
+void show_and_focus(platform::Application& app, std::string_view label, std::string_view launch_token = {});
 
 enum class MainWindow { present, absent };
 
@@ -19,10 +21,17 @@ enum class MainWindow { present, absent };
 // installed on it.
 MainWindow prepare_main_window(platform::Application& app);
 
+// How the user can bring a window back that is not on the screen.
+enum class WayBack {
+    status_icon,  // a panel or system tray shows the shell's icon, with its menu
+    none,         // nothing but the window's own entry in the task switcher or dock
+};
+
 // The close handler's answer to a close request of the main window, which the backend has
-// already kept from closing: the window leaves full screen and is hidden, so that the
-// application goes on in the background.
-void close_to_background(platform::Window& main_window);
+// already kept from closing: the window leaves full screen and goes to the background, so
+// that the application goes on. It is hidden while the status icon offers a way back, and
+// only minimized while nothing does, so that it stays in the task switcher and the dock.
+void close_to_background(platform::Window& main_window, WayBack way_back);
 
 // The operating system asks the running application to re-open (a click on its launcher).
 void on_reopen(platform::Application& app);

@@ -121,6 +121,12 @@ std::vector<unsigned> lock_variants(Display* x) {
     return variants;
 }
 
+// A combination that another client holds: it never fires, and says why.
+class HeldShortcut final : public GlobalShortcut {
+public:
+    explicit HeldShortcut(std::string detail) : GlobalShortcut(std::move(detail)) {}
+};
+
 Result<std::unique_ptr<GlobalShortcut>> failure(std::string text) {
     return Result<std::unique_ptr<GlobalShortcut>>::failure(std::move(text));
 }
@@ -160,8 +166,9 @@ Result<std::unique_ptr<GlobalShortcut>> grab_on_x11(GdkDisplay* display, const s
         char description[128] = {};
         XGetErrorText(x, *error, description, sizeof description);
         if (*error == BadAccess) {
-            return failure("the X11 display refused the key grab of " + std::string(text) +
-                           ": another program holds that combination (" + description + ")");
+            return std::unique_ptr<GlobalShortcut>(std::make_unique<HeldShortcut>(
+                "the X11 display refused the key grab of " + std::string(text) +
+                ": another program holds that combination (" + std::string(description) + ")"));
         }
         return failure("the X11 display refused the key grab of " + std::string(text) + " (" + description + ")");
     }

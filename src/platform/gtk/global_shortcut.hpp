@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/result.hpp"
 #include "core/shortcut/shortcut.hpp"
@@ -18,22 +19,45 @@ namespace dorvatak::gtk {
 class GlobalShortcut {
 public:
     using Handler = std::function<void(platform::KeyState)>;
+    using RefusalHandler = std::function<void(const std::string& detail)>;
 
     virtual ~GlobalShortcut() = default;
     void set_handler(Handler handler) { handler_ = std::move(handler); }
+    // Hears once of a refusal that the desktop gives after the registration (a portal's
+    // answer); one given before the handler was set is handed over at once.
+    void set_refusal_handler(RefusalHandler handler) {
+        refusal_handler_ = std::move(handler);
+        if (refusal_handler_ && pending_refusal_) refusal_handler_(*std::exchange(pending_refusal_, std::nullopt));
+    }
+    // Why the combination never fires, when the desktop refused it at once because another
+    // program holds it.
+    const std::optional<std::string>& held_elsewhere() const { return held_elsewhere_; }
 
 protected:
+    GlobalShortcut() = default;
+    explicit GlobalShortcut(std::string held_elsewhere) : held_elsewhere_(std::move(held_elsewhere)) {}
+
     void report(platform::KeyState state) const {
         if (handler_) handler_(state);
+    }
+    void refuse(std::string detail) {
+        if (refusal_handler_) {
+            refusal_handler_(detail);
+        } else {
+            pending_refusal_ = std::move(detail);
+        }
     }
 
 private:
     Handler handler_;
+    RefusalHandler refusal_handler_;
+    std::optional<std::string> pending_refusal_;
+    std::optional<std::string> held_elsewhere_;
 };
 
 // Registers `shortcut` with the desktop. On an X11 display the combination is grabbed on
-// the root window; a display that refuses the grab (another client holds it) fails the
-// registration. Without X11, or in a Wayland session where X11 grabs only see keys while
+// the root window; when another client holds it, the result is a shortcut that never fires
+// and says so in held_elsewhere(); any other refusal of the grab fails the registration. Without X11, or in a Wayland session where X11 grabs only see keys while
 // one of the shell's own windows has the focus, the desktop portal's GlobalShortcuts
 // service is asked instead; when no portal offers it, the shell starts without a shortcut
 // and says so once on standard error, and the result is a shortcut that never fires.

@@ -115,7 +115,12 @@ private:
     }
 
     void shortcuts_bound(guint32 response, GVariant*) {
-        if (response != 0) give_up("the desktop portal did not bind it");
+        // The desktop (or the user, asked by it) said no: for the user that is the same as
+        // another program holding the keys.
+        if (response != 0 && !gave_up_) {
+            gave_up_ = true;
+            refuse("the desktop portal refused to bind " + text_ + " (response " + std::to_string(response) + ")");
+        }
     }
 
     void call(const char* method, GVariant* parameters) {

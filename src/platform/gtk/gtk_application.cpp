@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_application.hpp"
 
+#include <gdk/gdk.h>
+
 #include "platform/gtk/desktop_facts.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/notifications.hpp"
@@ -63,6 +65,10 @@ void GtkApplication::request_exit(int status) {
     exit_requested_ = true;
     exit_status_ = status;
     g_main_loop_quit(loop_);
+}
+
+void GtkApplication::complete_launch(std::string_view launch_token) {
+    gdk_notify_startup_complete_with_id(std::string(launch_token).c_str());
 }
 
 void GtkApplication::post(std::function<void()> task) { invoke_on_main_loop(std::move(task)); }

@@ -43,6 +43,7 @@ public:
     const Icon* default_window_icon() const override;
     bool emit(std::string_view target, std::string_view event, const Json& payload) override;
     void request_exit(int status) override;
+    void complete_launch(std::string_view launch_token) override;
     void post(std::function<void()> task) override;
     platform::Notifications* notifications() override;
     platform::WindowDetails* window_details(std::string_view label) override;

@@ -2,6 +2,7 @@
 #include <glib-unix.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -31,6 +32,25 @@ public:
         return rendezvous_.listen(path, std::move(on_message));
     }
     void stop_listening() override { rendezvous_.stop(); }
+
+    std::optional<std::string> runtime_directory() override {
+        // Read as the session sets it: GLib's own lookup falls back to the cache directory,
+        // which is no place for a rendezvous.
+        const char* directory = std::getenv("XDG_RUNTIME_DIR");
+        return directory && *directory ? std::optional<std::string>(directory) : std::nullopt;
+    }
+    bool make_private_directory(const std::string& path) override {
+        return RendezvousSocket::make_private_directory(path);
+    }
+    std::optional<std::string> launch_token() override {
+        // A launcher on X11 names the launch in DESKTOP_STARTUP_ID; one on Wayland in
+        // XDG_ACTIVATION_TOKEN, which the X11 side of a desktop takes as a startup id too.
+        for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+            const char* token = std::getenv(name);
+            if (token && *token) return std::string(token);
+        }
+        return std::nullopt;
+    }
 
     std::optional<std::string> current_directory() override {
         GCharPtr directory(g_get_current_dir());
@@ -76,11 +96,23 @@ public:
         return Unit{};
     }
 
-    Result<Unit> register_shortcut(const shortcut::Shortcut& shortcut) override {
+    void complete_own_launch() override {
+        // GTK takes the startup id from the environment when it opens the display.
+        if (!open_display()) return;
+        gdk_notify_startup_complete();
+        gdk_display_flush(gdk_display_get_default());
+    }
+
+    Result<platform::ShortcutRegistration> register_shortcut(const shortcut::Shortcut& shortcut) override {
         auto registered = register_global_shortcut(shortcut);
-        if (!registered) return Result<Unit>::failure(registered.error());
+        if (!registered) return Result<platform::ShortcutRegistration>::failure(registered.error());
+        platform::ShortcutRegistration outcome;
+        if (const auto& held = registered.value()->held_elsewhere()) {
+            outcome.state = platform::ShortcutRegistration::State::held_elsewhere;
+            outcome.detail = *held;
+        }
         shortcuts_.push_back(std::move(registered).value());
-        return Unit{};
+        return outcome;
     }
 
     Result<Unit> start_notifications(std::string_view app_name) override {
@@ -105,6 +137,8 @@ public:
             app.set_events(&events);
             for (const auto& shortcut : shortcuts_) {
                 shortcut->set_handler([&](platform::KeyState state) { events.shortcut(app, state); });
+                shortcut->set_refusal_handler(
+                    [&](const std::string& detail) { events.shortcut_refused(app, detail); });
             }
             if (notifications_) {
                 app.set_notifications(notifications_.get());
@@ -152,7 +186,10 @@ public:
             g_source_remove(term);
             g_source_remove(interrupt);
             g_source_remove(hangup);
-            for (const auto& shortcut : shortcuts_) shortcut->set_handler({});
+            for (const auto& shortcut : shortcuts_) {
+                shortcut->set_handler({});
+                shortcut->set_refusal_handler({});
+            }
             if (notifications_) {
                 notifications_->on_clicked = {};
                 notifications_->on_shown = {};

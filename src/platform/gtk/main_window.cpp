@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace dorvatak::gtk {
 
@@ -239,6 +240,43 @@ void MainWindow::focus() {
         gtk_window_present(window_);
     }
 }
+
+namespace {
+
+// The time of the user's action that a startup id carries ("…_TIME<n>"), or 0 without one.
+guint32 launch_time(std::string_view launch_token) {
+    const auto at = launch_token.rfind("_TIME");
+    if (at == std::string_view::npos) return 0;
+    const std::string digits(launch_token.substr(at + 5));
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || value == 0 || value > G_MAXUINT32) return 0;
+    return static_cast<guint32>(value);
+}
+
+}  // namespace
+
+void MainWindow::focus_for_launch(std::string_view launch_token) {
+    const std::string id(launch_token);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) {
+        gtk_window_present(window_);
+        gdk_notify_startup_complete_with_id(id.c_str());
+        return;
+    }
+    // The window manager ties the window to the launch through its startup id, and weighs
+    // the raise against the user's other actions by the launch's own time: the click that
+    // started it. An id without a time is presented like any request of the user's.
+    gdk_x11_window_move_to_current_desktop(gdk_window);
+    gdk_window_set_startup_id(gdk_window, id.c_str());
+    const guint32 time = launch_time(launch_token);
+    if (time != 0) gdk_x11_window_set_user_time(gdk_window, time);
+    gtk_window_present_with_time(window_, time != 0 ? time : gdk_x11_get_server_time(gdk_window));
+    // The "remove" message of the launch's startup notification ends the dock's feedback.
+    gdk_notify_startup_complete_with_id(id.c_str());
+}
+
+void MainWindow::minimize() { gtk_window_iconify(window_); }
 
 void MainWindow::set_fullscreen(bool on) { on ? gtk_window_fullscreen(window_) : gtk_window_unfullscreen(window_); }
 

@@ -31,6 +31,8 @@ public:
     void show() override;
     void hide() override;
     void focus() override;
+    void focus_for_launch(std::string_view launch_token) override;
+    void minimize() override;
     void set_fullscreen(bool on) override;
     void set_maximized(bool on) override;
     void set_decorations(bool on) override;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "core/single_instance/hand_over_message.hpp"
 
 namespace dorvatak::gtk {
@@ -36,6 +38,15 @@ GObjectPtr<GSocket> new_unix_socket() {
 }
 
 }  // namespace
+
+bool RendezvousSocket::make_private_directory(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    // Whatever is there now must be our own directory, not a link to somewhere else.
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return false;
+    if ((info.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0) return false;
+    return true;
+}
 
 HandOverOutcome RendezvousSocket::hand_over(const std::string& path, std::string_view message) {
     struct stat info;

@@ -24,6 +24,8 @@ public:
     RendezvousSocket& operator=(const RendezvousSocket&) = delete;
     ~RendezvousSocket();
 
+    // Makes `path` a directory of this user's that nobody else can enter, or finds it so.
+    static bool make_private_directory(const std::string& path);
     static platform::HandOverOutcome hand_over(const std::string& path, std::string_view message);
 
     bool listen(const std::string& path, std::function<void(std::string)> on_message);

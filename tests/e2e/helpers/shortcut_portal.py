@@ -2,7 +2,8 @@
 """The desktop portal's GlobalShortcuts service, as a Wayland desktop offers it.
 
 It binds whatever it is asked to bind and appends each bound shortcut to the file named on
-the command line as a JSON line. The test presses a bound shortcut through
+the command line as a JSON line; with "--refuse" after the file it refuses every binding,
+as a desktop does when the user says no. The test presses a bound shortcut through
 org.dorvatak.Test.Press(id), which sends Activated and then Deactivated.
 """
 import json
@@ -25,18 +26,20 @@ class Request(dbus.service.Object):
 
 
 class Portal(dbus.service.Object):
-    def __init__(self, bus, log_path):
+    def __init__(self, bus, log_path, refuse=False):
         super().__init__(bus, PATH)
+        self.refuse = refuse
         self.bus = bus
         self.log_path = log_path
         self.sessions = []
         self.requests = []
 
-    def answer(self, sender, token, results):
+    def answer(self, sender, token, results, response=0):
         path = "/org/freedesktop/portal/desktop/request/%s/%s" % (sender[1:].replace(".", "_"), token)
         request = Request(self.bus, path)
         self.requests.append(request)
-        GLib.idle_add(lambda: request.Response(dbus.UInt32(0), dbus.Dictionary(results, signature="sv")) and False)
+        GLib.idle_add(lambda: request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
+                      and False)
         return dbus.ObjectPath(path)
 
     @dbus.service.method(IFACE, in_signature="a{sv}", out_signature="o", sender_keyword="sender")
@@ -53,6 +56,8 @@ class Portal(dbus.service.Object):
                 log.write(json.dumps({"session": str(session), "id": str(shortcut_id),
                                       "trigger": str(properties.get("preferred_trigger", "")),
                                       "description": str(properties.get("description", ""))}) + "\n")
+        if self.refuse:
+            return self.answer(sender, options["handle_token"], {}, response=1)
         return self.answer(sender, options["handle_token"], {"shortcuts": dbus.Array(shortcuts, signature="(sa{sv})")})
 
     @dbus.service.signal(IFACE, signature="osta{sv}")
@@ -80,7 +85,7 @@ class Portal(dbus.service.Object):
 def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    portal = Portal(bus, sys.argv[1])
+    portal = Portal(bus, sys.argv[1], refuse="--refuse" in sys.argv[2:])
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
     GLib.MainLoop().run()
     del name, portal

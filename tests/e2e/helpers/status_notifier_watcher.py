@@ -3,7 +3,9 @@
 
 It takes every registration, tells that a host shows items, and drops items whose
 connection leaves the bus, as a panel's watcher does. Registered items are listed in the
-RegisteredStatusNotifierItems property as "<bus name><object path>".
+RegisteredStatusNotifierItems property as "<bus name><object path>". The test asks
+org.dorvatak.Test.HostQueries() for the connections that have asked whether a host shows
+items, to know when an item has heard the answer.
 """
 import dbus
 import dbus.service
@@ -20,6 +22,7 @@ class Watcher(dbus.service.Object):
         super().__init__(bus, PATH)
         self.bus = bus
         self.items = []
+        self.host_queries = []
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged", "org.freedesktop.DBus")
 
     def owner_changed(self, name, old, new):
@@ -53,12 +56,22 @@ class Watcher(dbus.service.Object):
     def StatusNotifierHostRegistered(self):
         pass
 
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
-        return self.GetAll(interface)[name]
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v", sender_keyword="sender")
+    def Get(self, interface, name, sender=None):
+        if name == "IsStatusNotifierHostRegistered":
+            self.host_queries.append(sender)
+        return self.properties()[name]
 
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
-    def GetAll(self, interface):
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}", sender_keyword="sender")
+    def GetAll(self, interface, sender=None):
+        self.host_queries.append(sender)
+        return self.properties()
+
+    @dbus.service.method("org.dorvatak.Test", in_signature="", out_signature="as")
+    def HostQueries(self):
+        return dbus.Array(self.host_queries, signature="s")
+
+    def properties(self):
         return {
             "RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
             "IsStatusNotifierHostRegistered": dbus.Boolean(True),

@@ -81,6 +81,11 @@ void GtkTray::set_visible(bool visible) {
     refresh_fallback();
 }
 
+bool GtkTray::shown_by_desktop() const {
+    if (!appearance_.visible) return false;
+    return (item_ && item_->shown().value_or(false)) || fallback_.embedded();
+}
+
 void GtkTray::set_menu_on_left_click(bool on) {
     appearance_.menu_on_left_click = on;
     if (item_) item_->changed(StatusNotifierItem::Change::menu_on_left_click);

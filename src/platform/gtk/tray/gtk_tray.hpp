@@ -37,6 +37,7 @@ public:
     void set_menu(std::shared_ptr<resources::MenuNode> menu, platform::MenuPresenter::Activated activated) override;
     void set_visible(bool visible) override;
     void set_menu_on_left_click(bool on) override;
+    bool shown_by_desktop() const override;
 
 private:
     explicit GtkTray(platform::TrayDescription& description);

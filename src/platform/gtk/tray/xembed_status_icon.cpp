@@ -34,6 +34,10 @@ void XembedStatusIcon::update(bool active) {
     gtk_status_icon_set_visible(icon, active && appearance_.visible);
 }
 
+bool XembedStatusIcon::embedded() const {
+    return gtk_status_icon_get_visible(icon_.get()) && gtk_status_icon_is_embedded(icon_.get());
+}
+
 void XembedStatusIcon::on_click(GtkStatusIcon*, gpointer self) {
     auto* icon = static_cast<XembedStatusIcon*>(self);
     if (icon->appearance_.menu_on_left_click && icon->menu_requested_) icon->menu_requested_();

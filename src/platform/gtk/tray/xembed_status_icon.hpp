@@ -23,6 +23,8 @@ public:
     // Shows what the appearance holds now, or hides the icon when `active` is false (a
     // status notifier host shows the tray instead) or the tray is set invisible.
     void update(bool active);
+    // Whether a system tray has taken the icon in and shows it.
+    bool embedded() const;
 
 private:
     static void on_click(GtkStatusIcon*, gpointer self);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/application.hpp"
+
+namespace dorvatak::shortcut {
+
+// What the user is told when the desktop will not give the shell its focus shortcut
+// because another program holds the combination: the shell runs on without it.
+inline constexpr std::string_view held_elsewhere_text =
+    "Ctrl+Alt+P kısayolu başka bir uygulama tarafından kullanılıyor; DorvaTak kısayolsuz çalışıyor.";
+
+// Says it once: one line on standard error when the refusal is known, and one desktop
+// notification as soon as the application can show one. A refusal may be known before the
+// application runs (an X11 grab at start-up) or only later (a portal's answer).
+class HeldShortcutNotice {
+public:
+    // `detail` is the desktop's own account, for the line on standard error.
+    void refused(std::string_view detail);
+    // The application is up: a notification that was waiting for it goes out now.
+    void application_ready(platform::Application& app);
+
+private:
+    void notify();
+
+    platform::Application* app_ = nullptr;
+    bool refused_ = false;
+    bool notified_ = false;
+};
+
+}  // namespace dorvatak::shortcut
