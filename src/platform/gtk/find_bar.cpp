@@ -15,13 +15,15 @@ FindBar::FindBar(WebKitWebView* view)
       entry_(gtk_search_entry_new()),
       position_label_(gtk_label_new("")) {
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    gtk_entry_set_width_chars(GTK_ENTRY(entry_), 30);
+    gtk_entry_set_width_chars(GTK_ENTRY(entry_), 24);
     gtk_box_pack_start(GTK_BOX(row), entry_, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(row), position_label_, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(bar_), row);
     gtk_search_bar_connect_entry(GTK_SEARCH_BAR(bar_), GTK_ENTRY(entry_));
     gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar_), TRUE);
-    gtk_widget_show_all(bar_);
+    // Hidden while closed: a closed bar would still ask for its width, and a compact window
+    // must be able to be narrower than the entry.
+    gtk_widget_show_all(row);
 
     signals_.emplace_back(entry_, "search-changed", &FindBar::on_search_changed, this);
     signals_.emplace_back(entry_, "activate", &FindBar::on_activate, this);
@@ -36,6 +38,7 @@ FindBar::FindBar(WebKitWebView* view)
 FindBar::~FindBar() { signals_.clear(); }
 
 void FindBar::open() {
+    gtk_widget_show(bar_);
     gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), TRUE);
     gtk_widget_grab_focus(entry_);
     gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
@@ -96,6 +99,7 @@ void FindBar::on_search_mode(GObject*, GParamSpec*, gpointer opaque) {
     auto* self = static_cast<FindBar*>(opaque);
     if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(self->bar_))) return;
     webkit_find_controller_search_finish(self->controller_);
+    gtk_widget_hide(self->bar_);
     gtk_widget_grab_focus(GTK_WIDGET(self->view_));
 }
 
