@@ -276,16 +276,18 @@ class Session:
         that they cannot play. What reaches the sink can be recorded from its monitor."""
         socket_path = self.home / "runtime" / "pulse" / "native"
         socket_path.parent.mkdir(mode=0o700, exist_ok=True)
+        if self.as_user:
+            os.chown(socket_path.parent, self.as_user["user"], self.as_user["group"])
         self.env["PULSE_SERVER"] = f"unix:{socket_path}"
         self.sound_log = open(self.root / "pulseaudio.log", "w")
         sound = subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
              f"--load=module-null-sink sink_name={SOUND_SINK}",
              f"--load=module-native-protocol-unix socket={socket_path} auth-anonymous=1"],
-            env=self.env, stdout=self.sound_log, stderr=self.sound_log)
+            env=self.env, stdout=self.sound_log, stderr=self.sound_log, **self.as_user)
         self.processes.append(sound)
         wait_until(lambda: sound.poll() is not None
-                   or run("pactl", "info", check_status=False, env=self.env).returncode == 0,
+                   or run("pactl", "info", check_status=False, env=self.env, **self.as_user).returncode == 0,
                    20, what="the sound server")
         check(sound.poll() is None, f"pulseaudio exited: {(self.root / 'pulseaudio.log').read_text()!r}")
 
