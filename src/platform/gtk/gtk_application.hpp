@@ -43,6 +43,7 @@ public:
     bool emit(std::string_view target, std::string_view event, const Json& payload) override;
     void request_exit(int status) override;
     void post(std::function<void()> task) override;
+    bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     platform::Notifications* notifications() override;
     platform::WindowDetails* window_details(std::string_view label) override;
     platform::ImageCodec* image_codec() override { return &image_codec_; }
