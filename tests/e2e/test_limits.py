@@ -6,8 +6,10 @@ status icons still answer while the page tries."""
 import ctypes
 import json
 import os
+import select
 import struct
 import subprocess
+import threading
 import time
 
 import dbus
@@ -192,9 +194,13 @@ def case_notification_ids_outside_the_range_are_refused():
         _, log = s.start_notification_server()
         server, shell, window = start_with_app(s)
         refused = "invalid args `id` for command `notification.show`: the id {} is not between 1 and 2147483647"
-        for id in (9223372036854775807, 9223372036854775806, 2147483648, 0, -1, -9223372036854775808):
+        for id in (2 ** 53, 2 ** 53 - 1, 2147483648, 0, -1, -(2 ** 53)):
             got = call(server, "notification.show", json.dumps({"title": "t", "id": id}))
             check(got == ["err", refused.format(id)], f"id {id}: {got}")
+        # Near 2^63 a page's number is a double past the 64-bit range already.
+        got = call(server, "notification.show", json.dumps({"title": "t", "id": 2 ** 63 - 1}))
+        check(got[0] == "err" and got[1].startswith("invalid args `id` for command `notification.show`: invalid value"),
+              f"id 2^63 - 1: {got}")
         got = call(server, "notification.cancel", json.dumps({"notifications": [2 ** 40]}))
         check(got == ["err", "invalid args `notifications` for command `notification.cancel`: the id 1099511627776 is "
                              "not between 1 and 2147483647"], f"cancel: {got}")
@@ -253,8 +259,8 @@ def case_resource_caps_are_refused():
         tray = call(server, "tray.new", '{"id": "one-too-many"}')
         check(tray == ["err", limit], f"tray.new past the cap: {tray}")
         answers(s, server, [shell_tray])
-        server.evaluate("for (const h of window.__made) await window.dorvatak.invoke('resources.close', {handle: h}); "
-                        "return true;", timeout=120)
+        server.evaluate("for (const h of window.__made) await window.dorvatak.invoke('resources.close', {handle: h})"
+                        ".catch(() => null); return true;", timeout=120)
 
         # Images: 4096 × 4096 pixels are 64 MiB each; four fit in 256 MiB, a fifth does not.
         picture = json.dumps(list(solid_png(4096)))
@@ -281,31 +287,48 @@ def case_resource_caps_are_refused():
 # window_state.save -------------------------------------------------------------------------
 
 class Inotify:
-    """Counts the files renamed into one directory, as an atomic write ends with."""
+    """The files renamed into one directory, as each atomic write ends, with the time each
+    was seen (read as they come, on a thread of its own). The renames out of the directory's
+    temporary names are watched too: inotify merges identical events that follow each other
+    unread, and the temporary names keep the renames apart."""
+    IN_MOVED_FROM = 0x40
     IN_MOVED_TO = 0x80
 
     def __init__(self, directory):
         self.libc = ctypes.CDLL(None, use_errno=True)
         self.fd = self.libc.inotify_init1(os.O_NONBLOCK)
         check(self.fd >= 0, "inotify_init1 failed")
-        watch = self.libc.inotify_add_watch(self.fd, str(directory).encode(), self.IN_MOVED_TO)
+        watch = self.libc.inotify_add_watch(self.fd, str(directory).encode(), self.IN_MOVED_FROM | self.IN_MOVED_TO)
         check(watch >= 0, f"inotify_add_watch failed: {ctypes.get_errno()}")
         self.names = []
+        self.running = True
+        self.thread = threading.Thread(target=self.follow, daemon=True)
+        self.thread.start()
 
-    def read(self):
-        while True:
+    def follow(self):
+        while self.running:
+            ready, _, _ = select.select([self.fd], [], [], 0.05)
+            if not ready:
+                continue
             try:
                 data = os.read(self.fd, 65536)
             except BlockingIOError:
-                return self.names
+                continue
             offset = 0
             while offset < len(data):
-                _, _, _, length = struct.unpack_from("iIII", data, offset)
+                _, mask, _, length = struct.unpack_from("iIII", data, offset)
                 name = data[offset + 16:offset + 16 + length].rstrip(b"\0").decode()
-                self.names.append((time.monotonic(), name))
+                if mask & self.IN_MOVED_TO:
+                    self.names.append((time.monotonic(), name))
                 offset += 16 + length
 
+    def read(self):
+        time.sleep(0.2)  # what is under way arrives
+        return list(self.names)
+
     def close(self):
+        self.running = False
+        self.thread.join()
         os.close(self.fd)
 
 
@@ -343,10 +366,11 @@ def saved_width(s):
 
 def case_state_saves_are_coalesced():
     with Session() as s:
-        server, shell, window = start_with_app(s)
+        # Made beforehand, so that every write the shell makes is seen.
         directory = s.state_file().parent
-        wait_until(directory.exists, 10, what="the configuration directory")
+        directory.mkdir(parents=True, exist_ok=True)
         watch = Inotify(directory)
+        server, shell, window = start_with_app(s)
         count = 40
         begin = time.monotonic()
         got = server.evaluate(SAVE_BURST % {"count": count, "gap": 25}, timeout=60)
@@ -354,25 +378,29 @@ def case_state_saves_are_coalesced():
         # Every reply has come, so every write that any call asked for has been made.
         elapsed = time.monotonic() - begin
         writes = state_writes(watch)
-        print(f"{count} saves in {got['ms']:.0f} ms: {len(writes)} writes", flush=True)
+        print(f"{count} saves in {got['ms']:.0f} ms: {len(writes)} writes, at "
+              f"{', '.join(f'{w - begin:.2f} s' for w in writes)}", flush=True)
         check(1 <= len(writes) <= elapsed + 2, f"{len(writes)} durable writes for {count} saves in {elapsed:.1f} s")
         gaps = [b - a for a, b in zip(writes, writes[1:])]
         check(all(gap > 0.9 for gap in gaps), f"writes closer than a second apart: {gaps}")
 
         # Two saves at once: the second is coalesced, and its reply comes once the state it
         # asked for (the window's size now) is in the file.
-        for width in (640, 700):
-            resize(s, server, window, width, 480)
+        size = call(server, "window.inner_size", '{"label": "main"}')[1]
+        for grow in (40, 80):
+            width = size["width"] + grow
+            resize(s, server, window, width, size["height"])
             check(server.evaluate(SAVE_TWICE) == [None, None], "the two saves")
             check(saved_width(s) == width, f"after the saves the file holds width {saved_width(s)}, not {width}")
 
         # A save left unanswered at the exit is not lost: the exit writes the last state.
-        resize(s, server, window, 720, 480)
+        width = size["width"] + 120
+        resize(s, server, window, width, size["height"])
         server.evaluate("window.dorvatak.invoke('window_state.save', {}); "
                         "window.dorvatak.invoke('window_state.save', {}); return true;")
         status, _, err = terminate(shell)
         check(status == 0, f"exit status {status}: {err}")
-        check(saved_width(s) == 720, f"after the exit the file holds width {saved_width(s)}")
+        check(saved_width(s) == width, f"after the exit the file holds width {saved_width(s)}, not {width}")
         watch.close()
 
 
