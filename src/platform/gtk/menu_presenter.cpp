@@ -115,7 +115,7 @@ GtkAccelLabel* accel_label(GtkWidget* item) {
 
 namespace {
 
-// What a menu's widgets need from the shell: where choices go, and while when.
+// What a menu's widgets need from the shell: where choices go, and for how long.
 struct MenuContext {
     std::shared_ptr<const Activated> activated;
     std::weak_ptr<const bool> alive;
