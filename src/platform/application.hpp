@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ public:
 
     // Runs `task` on the event loop's thread. Safe to call from any thread.
     virtual void post(std::function<void()> task) = 0;
+    // Runs `task` on the event loop's thread once `delay` has passed, from the event loop's
+    // thread only. False when this desktop has no timers; the task is then dropped unrun.
+    virtual bool post_after(std::chrono::milliseconds /*delay*/, std::function<void()> /*task*/) { return false; }
 
     // The desktop's notification service, or nullptr when this desktop has none.
     virtual Notifications* notifications() { return nullptr; }

@@ -4,16 +4,20 @@
 // reply, and a call the policy refuses must get the refusal and nothing else.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/bridge/invocation_router.hpp"
+#include "core/dispatch/arguments.hpp"
 #include "core/operations/operation_table.hpp"
 #include "core/policy/admission.hpp"
 #include "core/policy/catalogue.hpp"
 #include "core/policy/gate.hpp"
+#include "core/resources/menu.hpp"
 #include "fuzz_check.hpp"
 #include "operations_fixture.hpp"
 
@@ -32,8 +36,9 @@ struct Fixture {
     fakes::RecordingEvents events;
     window_state::WindowStateService window_state;
     resources::ResourceTable resources;
+    window_state::SaveThrottle state_saves;
     operations::OperationContext context{config, backend, events, window_state,
-                                         "/config/com.dorvatak.app/.window-state.json", resources};
+                                         "/config/com.dorvatak.app/.window-state.json", resources, state_saves};
     bridge::InvocationRouter router{admission_table(), operations::platform_operations(context)};
     std::vector<std::string> names;
 
@@ -132,10 +137,10 @@ Payload payload(FuzzedDataProvider& input) {
             return Bytes(bytes.begin(), bytes.end());
         }
         case 1: {
-            // What the transport does with the page's JSON text.
+            // What the transport does with the page's JSON text: what does not parse stays
+            // the parser's "discarded" value, for the router to refuse.
             const std::string text = input.ConsumeRandomLengthString(256);
-            Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-            return parsed.is_discarded() ? Json() : parsed;
+            return Json::parse(text, nullptr, /*allow_exceptions=*/false);
         }
         default:
             return argument_object(input);
@@ -173,6 +178,122 @@ void set_desktop(FuzzedDataProvider& input, fakes::DesktopFake& desktop, fakes::
     if (!app.monitor_list.empty() && input.ConsumeBool()) desktop.primary = app.monitor_list.back();
 }
 
+// Menu graphs: the page builds menus and submenus out of each other's handles, lists nodes in
+// several places, removes and looks up, with every shape the input describes (chains, diamonds,
+// layers, attempts at cycles). After each call the model must still be what a plain walk of
+// it says: each node's entries and levels within the bounds and equal to a recount, and a
+// look-up giving the first match in the order a desktop shows the entries.
+struct Counted {
+    std::size_t entries = 0;
+    std::size_t depth = 0;
+};
+
+Counted recount(const resources::MenuNode& node, std::map<const resources::MenuNode*, Counted>& known) {
+    if (const auto found = known.find(&node); found != known.end()) return found->second;
+    Counted counted;
+    for (const auto& item : node.items()) {
+        const Counted below = recount(*item, known);  // at most max_menu_depth frames deep
+        counted.entries += 1 + below.entries;
+        counted.depth = std::max(counted.depth, 1 + below.depth);
+    }
+    known.emplace(&node, counted);
+    return counted;
+}
+
+std::shared_ptr<resources::MenuItem> first_in_order(const resources::MenuNode& node, std::string_view id) {
+    for (const auto& item : node.items()) {
+        if (item->id() == id) return item;
+        if (auto found = first_in_order(*item, id)) return found;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<resources::MenuNode> node_at(resources::ResourceTable& table, resources::Handle handle) {
+    if (auto menu = table.get<resources::Menu>(handle, resources::ResourceKind::menu)) return menu.value();
+    if (auto item = table.get<resources::MenuItem>(handle, resources::ResourceKind::menu_item)) return item.value();
+    return nullptr;
+}
+
+void check_menus(Fixture& fixture, const std::vector<resources::Handle>& handles) {
+    std::map<const resources::MenuNode*, Counted> known;
+    for (const auto handle : handles) {
+        const auto node = node_at(fixture.resources, handle);
+        if (!node) continue;
+        const Counted counted = recount(*node, known);
+        fuzz::expect(counted.entries == node->entries() && counted.depth == node->depth(),
+                     "a node's size is not what its items add up to", node->id());
+        fuzz::expect(node->entries() <= resources::max_menu_entries && node->depth() <= resources::max_menu_depth,
+                     "a node is over the bounds", node->id());
+    }
+}
+
+void menu_graph(FuzzedDataProvider& input, Fixture& fixture, fakes::DesktopFake& desktop, fakes::ReplyLog& log,
+                const platform::PageSender& sender) {
+    std::vector<resources::Handle> handles;
+    const auto some_handle = [&]() -> Json {
+        if (handles.empty() || input.ConsumeIntegralInRange<int>(0, 15) == 0) return input.ConsumeIntegralInRange<int>(0, 3);
+        // Mostly the newest ones, so that chains and layers grow.
+        const std::size_t back = std::min<std::size_t>(handles.size() - 1, input.ConsumeIntegralInRange<std::size_t>(0, 3));
+        return input.ConsumeBool() ? handles[handles.size() - 1 - back]
+                                   : handles[input.ConsumeIntegralInRange<std::size_t>(0, handles.size() - 1)];
+    };
+    const auto some_items = [&] {
+        Json items = Json::array();
+        for (int n = input.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) items.push_back(some_handle());
+        return items;
+    };
+    const auto some_id = [&] { return "n" + std::to_string(input.ConsumeIntegralInRange<int>(0, 9)); };
+
+    for (int steps = input.ConsumeIntegralInRange<int>(1, 200); steps > 0 && input.remaining_bytes() > 0; --steps) {
+        std::string command;
+        Json args = Json::object();
+        switch (input.ConsumeIntegralInRange<int>(0, 7)) {
+            case 0:
+                command = "menu.new";
+                args = {{"kind", "item"}, {"text", "x"}, {"id", some_id()}};
+                break;
+            case 1:
+            case 2:
+                command = "menu.new";
+                args = {{"kind", input.ConsumeBool() ? "submenu" : "menu"}, {"text", "s"}, {"id", some_id()},
+                        {"items", some_items()}};
+                break;
+            case 3:
+            case 4:
+                command = input.ConsumeBool() ? "menu.append" : "menu.prepend";
+                args = {{"handle", some_handle()}, {"items", some_items()}};
+                break;
+            case 5:
+                command = "menu.remove_at";
+                args = {{"handle", some_handle()}, {"position", input.ConsumeIntegralInRange<int>(0, 3)}};
+                break;
+            case 6:
+                command = "menu.get";
+                args = {{"handle", some_handle()}, {"id", some_id()}};
+                break;
+            default:
+                command = "menu.set_text";
+                args = {{"handle", some_handle()}, {"text", "t"}};
+                break;
+        }
+        const std::size_t before = log.replies.size();
+        fixture.router.route(desktop, Invocation{command, Payload(args), log.responder()}, sender);
+        fuzz::expect(log.replies.size() == before + 1, "not exactly one reply", command);
+        const Reply& reply = log.replies.back();
+        if (reply.kind != Reply::Kind::resolved) continue;
+        const Json& value = std::get<Json>(reply.value.value);
+        if (command == "menu.new" && value.contains("handle")) handles.push_back(value["handle"].get<resources::Handle>());
+        if (command == "menu.get" && args["handle"].is_number_integer() && args["handle"].get<std::int64_t>() > 0) {
+            const auto node = node_at(fixture.resources, args["handle"].get<resources::Handle>());
+            const auto expected = node ? first_in_order(*node, args["id"].get<std::string>()) : nullptr;
+            const auto got = value.is_null() ? nullptr : node_at(fixture.resources, value["handle"].get<resources::Handle>());
+            fuzz::expect(got.get() == static_cast<resources::MenuNode*>(expected.get()),
+                         "menu.get did not find the first match in order", args.dump());
+        }
+    }
+    check_menus(fixture, handles);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -188,9 +309,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& window = desktop.base.add_window("main");
     set_desktop(input, desktop, window);
 
+    fakes::ReplyLog log;
+    // Now and then an input is a menu graph instead, only the page's menu calls.
+    if (input.ConsumeIntegralInRange<int>(0, 3) == 0) {
+        menu_graph(input, fixture, desktop, log, platform::PageSender{app_origin + std::string("/"), "main", "main"});
+        return 0;
+    }
+
     // A few calls in a row, so that one can use what an earlier one created (a menu, an
     // image, a tray icon) by its handle.
-    fakes::ReplyLog log;
     for (int calls = input.ConsumeIntegralInRange<int>(1, 4); calls > 0 && input.remaining_bytes() > 0; --calls) {
         const std::string command =
             input.ConsumeBool() ? input.ConsumeRandomLengthString(48)
@@ -210,7 +337,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto* text = std::get_if<Json>(&reply.value.value);
             fuzz::expect(text && text->is_string(), "a rejection that is not a JSON string", command);
         }
-        if (!admitted) {
+        // A name with a NUL is refused as such, before the policy sees it.
+        if (command.find('\0') != std::string::npos) {
+            fuzz::expect(reply.kind == Reply::Kind::rejected &&
+                             std::get<Json>(reply.value.value) == Json(dispatch::nul_in_name_text("command", command)),
+                         "a name with a NUL got something but its refusal", command);
+        } else if (!admitted) {
             fuzz::expect(reply.kind == Reply::Kind::rejected &&
                              std::get<Json>(reply.value.value) == Json(policy::refusal_text(command)),
                          "a refused call got something but the refusal", command);

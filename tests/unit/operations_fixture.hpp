@@ -136,6 +136,14 @@ public:
     }
     void request_exit(int status) override { base.request_exit(status); }
     void post(std::function<void()> task) override { base.post(std::move(task)); }
+    // Timers only when a test asks for them; it fires them itself.
+    bool has_timers = false;
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+    bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+        if (!has_timers) return false;
+        timers.emplace_back(delay, std::move(task));
+        return true;
+    }
 
     platform::WindowDetails* window_details(std::string_view label) override {
         return has_details && base.window(label) ? &details : nullptr;
@@ -224,7 +232,8 @@ protected:
     RecordingEvents events;
     window_state::WindowStateService window_state;
     resources::ResourceTable resources;
-    operations::OperationContext context{config, backend, events, window_state, state_file, resources};
+    window_state::SaveThrottle state_saves;
+    operations::OperationContext context{config, backend, events, window_state, state_file, resources, state_saves};
     operations::OperationTable table = operations::platform_operations(context);
     DesktopFake app;
     FakeWindow& main = app.base.add_window("main");

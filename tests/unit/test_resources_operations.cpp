@@ -22,13 +22,13 @@ struct Tracked {
 TEST(ResourceTable, HandlesCountUpAndAreNeverReused) {
     std::vector<std::string> destroyed;  // outlives the table, whose objects write to it
     ResourceTable table;
-    const auto a = table.add(ResourceKind::image, std::make_shared<Tracked>(destroyed, "a"));
-    const auto b = table.add(ResourceKind::menu, std::make_shared<Tracked>(destroyed, "b"));
+    const auto a = table.add(ResourceKind::image, std::make_shared<Tracked>(destroyed, "a")).value();
+    const auto b = table.add(ResourceKind::menu, std::make_shared<Tracked>(destroyed, "b")).value();
     EXPECT_EQ(a, 1u);
     EXPECT_EQ(b, 2u);
     ASSERT_TRUE(table.close(a));
     EXPECT_EQ(destroyed, std::vector<std::string>{"a"});
-    EXPECT_EQ(table.add(ResourceKind::image, std::make_shared<Tracked>(destroyed, "c")), 3u);
+    EXPECT_EQ(table.add(ResourceKind::image, std::make_shared<Tracked>(destroyed, "c")).value(), 3u);
     EXPECT_EQ(table.get<Tracked>(a, ResourceKind::image).error(), "the resource with the handle 1 has been released");
     EXPECT_EQ(table.get<Tracked>(7, ResourceKind::image).error(), "there is no resource with the handle 7");
     EXPECT_EQ(table.get<Tracked>(b, ResourceKind::image).error(), "the resource with the handle 2 is a menu, not an image");
@@ -42,12 +42,12 @@ TEST(ResourceTable, HandlesCountUpAndAreNeverReused) {
 TEST(ResourceTable, AnObjectKeepsItsHandle) {
     ResourceTable table;
     auto item = std::make_shared<int>(5);
-    EXPECT_EQ(table.add(ResourceKind::menu_item, item), 1u);
-    EXPECT_EQ(table.add(ResourceKind::menu_item, item), 1u);
+    EXPECT_EQ(table.add(ResourceKind::menu_item, item).value(), 1u);
+    EXPECT_EQ(table.add(ResourceKind::menu_item, item).value(), 1u);
     EXPECT_EQ(table.size(), 1u);
     ASSERT_TRUE(table.close(1));
     // Once released, the same object is a new resource.
-    EXPECT_EQ(table.add(ResourceKind::menu_item, item), 2u);
+    EXPECT_EQ(table.add(ResourceKind::menu_item, item).value(), 2u);
 }
 
 TEST(ResourceTable, ClearingForAPageReleasesEverythingAndLeavesTheTableConsistent) {
@@ -69,7 +69,7 @@ TEST(ResourceTable, ClearingForAPageReleasesEverythingAndLeavesTheTableConsisten
     EXPECT_EQ(seen, 100u);
     EXPECT_EQ(destroyed, std::vector<std::string>{"a"});
     EXPECT_EQ(table.get<Tracked>(3, ResourceKind::menu_item).error(), "the resource with the handle 3 has been released");
-    EXPECT_EQ(table.add(ResourceKind::image, kept), 4u);
+    EXPECT_EQ(table.add(ResourceKind::image, kept).value(), 4u);
 }
 
 class ResourcesOperations : public OperationsTest {};

@@ -3,6 +3,7 @@
 // arguments and their answers.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -187,6 +188,30 @@ TEST_F(TrayOperationsTest, NotificationArgumentsAndAnswers) {
     service.reachable = false;
     EXPECT_EQ(rejected(run("notification.notify", {{"title", "a"}})),
               "the desktop's notification server cannot be reached");
+}
+
+TEST_F(TrayOperationsTest, NotificationIdsOutsideTheRangeAreRefused) {
+    auto& service = desktop.notifications_service;
+    const std::int64_t top = platform::max_notification_id;
+    const std::vector<std::int64_t> outside{0, -1, top + 1, std::numeric_limits<std::int64_t>::max(),
+                                            std::numeric_limits<std::int64_t>::max() - 1,
+                                            std::numeric_limits<std::int64_t>::min()};
+    for (const auto id : outside) {
+        SCOPED_TRACE(id);
+        const std::string range = "the id " + std::to_string(id) + " is not between 1 and 2147483647";
+        EXPECT_EQ(rejected(run("notification.show", {{"title", "t"}, {"id", id}})),
+                  "invalid args `id` for command `notification.show`: " + range);
+        EXPECT_EQ(rejected(run("notification.batch", {{"notifications", {{{"title", "t"}}, {{"title", "t"}, {"id", id}}}}})),
+                  "invalid args `id` for command `notification.batch`: " + range);
+        EXPECT_EQ(rejected(run("notification.cancel", {{"notifications", {id}}})),
+                  "invalid args `notifications` for command `notification.cancel`: " + range);
+        EXPECT_EQ(rejected(run("notification.remove_active", {{"notifications", {{{"id", id}}}}})),
+                  "invalid args `id` for command `notification.remove_active`: " + range);
+    }
+    EXPECT_TRUE(service.shown.empty());
+    EXPECT_TRUE(service.closed.empty());
+    EXPECT_EQ(ok(run("notification.show", {{"title", "t"}, {"id", top}})), top);
+    EXPECT_EQ(ok(run("notification.show", {{"title", "t"}, {"id", 1}})), 1);
 }
 
 TEST_F(TrayOperationsTest, WithoutANotificationServiceThePermissionIsDenied) {

@@ -94,6 +94,14 @@ std::string invalid_args_text(std::string_view command, std::string_view key, st
     return text;
 }
 
+std::string nul_in_name_text(std::string_view what, std::string_view name) {
+    // Escaped, so that the text shows every byte and carries no NUL of its own to cut it.
+    const std::string quoted = Json(std::string(name)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = "the ";
+    text.append(what).append(" name ").append(quoted).append(" contains a NUL character");
+    return text;
+}
+
 std::string missing_key_reason(std::string_view command, std::string_view key) {
     std::string text = "command ";
     text.append(command).append(" missing required key ").append(key);

@@ -64,5 +64,8 @@ std::string bytes_payload_reason(std::string_view command, std::string_view key)
 std::string type_mismatch_reason(const Json& found, std::string_view expected);
 // How a value is named in the reasons: "integer `1`", "string \"a\"", "map", ...
 std::string describe_value(const Json& value);
+// A name that holds a NUL byte, as the page sent it, JSON-escaped:
+//   the command name "show_window\u0000x" contains a NUL character
+std::string nul_in_name_text(std::string_view what, std::string_view name);
 
 }  // namespace dorvatak::dispatch

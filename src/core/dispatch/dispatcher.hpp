@@ -18,4 +18,8 @@ Dispatch dispatch_page_command(Invocation& invocation, platform::Application& ap
 
 std::string command_not_found_text(std::string_view command);
 
+// The answer to a call whose arguments the bridge could not read as JSON at all (a string
+// with a lone surrogate, for one): not a missing key, since nothing was read.
+inline constexpr std::string_view invalid_json_payload_text = "invalid JSON payload";
+
 }  // namespace dorvatak::dispatch

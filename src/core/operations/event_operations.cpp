@@ -24,6 +24,11 @@ std::optional<std::string> event_argument(Invocation& invocation) {
         std::move(invocation.responder).reject(event.error());
         return std::nullopt;
     }
+    if (event.value().find('\0') != std::string::npos) {
+        std::move(invocation.responder)
+            .reject(dispatch::invalid_args_text(invocation.command, "event", dispatch::nul_in_name_text("event", event.value())));
+        return std::nullopt;
+    }
     if (!valid_event_name(event.value())) {
         std::move(invocation.responder)
             .reject(dispatch::invalid_args_text(invocation.command, "event",

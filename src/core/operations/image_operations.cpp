@@ -15,10 +15,13 @@ Json created(resources::Handle handle, const RgbaImage& image) {
     return Json{{"handle", handle}, {"width", image.width}, {"height", image.height}};
 }
 
-void add_image(Invocation& invocation, OperationContext& context, RgbaImage image) {
-    auto shared = std::make_shared<const RgbaImage>(std::move(image));
-    const auto handle = context.resources.add(resources::ResourceKind::image, shared);
-    resolve(invocation, created(handle, *shared));
+// `key` names the argument the pixels came from, for a refusal of the image budget.
+void add_image(Invocation& invocation, OperationContext& context, RgbaImage image, std::string_view key) {
+    auto shared = context.resources.image_budget().hold(std::move(image));
+    if (!shared) return reject(invocation, dispatch::invalid_args_text(invocation.command, key, shared.error()));
+    const auto handle = take(invocation, context.resources.add(resources::ResourceKind::image, shared.value()));
+    if (!handle) return;
+    resolve(invocation, created(*handle, *shared.value()));
 }
 
 platform::ImageCodec* codec_or_reject(Invocation& invocation, platform::Application& app) {
@@ -44,7 +47,7 @@ void add_image_operations(OperationTable& table, OperationContext& context) {
         }
         auto image = resources::make_rgba_image(std::move(*rgba), *width, *height);
         if (!image) return reject(invocation, dispatch::invalid_args_text(command, "rgba", image.error()));
-        add_image(invocation, context, std::move(image).value());
+        add_image(invocation, context, std::move(image).value(), "rgba");
     });
 
     table.add("image.from_bytes", [&context](Invocation& invocation, platform::Application& app) {
@@ -54,7 +57,7 @@ void add_image_operations(OperationTable& table, OperationContext& context) {
         if (!codec) return;
         auto image = codec->decode(*bytes);
         if (!image) return reject(invocation, dispatch::invalid_args_text(invocation.command, "bytes", image.error()));
-        add_image(invocation, context, std::move(image).value());
+        add_image(invocation, context, std::move(image).value(), "bytes");
     });
 
     table.add("image.from_path", [&context](Invocation& invocation, platform::Application& app) {
@@ -64,7 +67,7 @@ void add_image_operations(OperationTable& table, OperationContext& context) {
         if (!codec) return;
         auto image = codec->load(*path);
         if (!image) return reject(invocation, dispatch::invalid_args_text(invocation.command, "path", image.error()));
-        add_image(invocation, context, std::move(image).value());
+        add_image(invocation, context, std::move(image).value(), "path");
     });
 
     // The pixels come back as base64 text: a JSON array would cost the page several times

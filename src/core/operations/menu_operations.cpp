@@ -24,12 +24,14 @@ using ItemPtr = std::shared_ptr<MenuItem>;
 using NodePtr = std::shared_ptr<MenuNode>;
 
 // Every handle this file hands out goes through here, so that the page always gets the same
-// three facts about a menu or an item.
-Json describe(OperationContext& context, const NodePtr& node) {
+// three facts about a menu or an item. It fails only when the page holds all the handles it
+// may and this node has none yet.
+Result<Json> describe(OperationContext& context, const NodePtr& node) {
     auto item = std::dynamic_pointer_cast<MenuItem>(node);
-    const Handle handle = item ? context.resources.add(ResourceKind::menu_item, item)
-                               : context.resources.add(ResourceKind::menu, std::static_pointer_cast<Menu>(node));
-    return Json{{"handle", handle},
+    auto handle = item ? context.resources.add(ResourceKind::menu_item, item)
+                       : context.resources.add(ResourceKind::menu, std::static_pointer_cast<Menu>(node));
+    if (!handle) return Result<Json>::failure(handle.error());
+    return Json{{"handle", handle.value()},
                 {"id", node->id()},
                 {"kind", item ? std::string(resources::menu_item_kind_name(item->kind())) : std::string("menu")}};
 }
@@ -218,7 +220,9 @@ void create(OperationContext& context, Invocation& invocation, Application& app)
     if (auto inserted = insert_items(invocation, *node, children, 0); !inserted) {
         return reject(invocation, inserted.error());
     }
-    Json reply = describe(context, node);
+    auto described = take(invocation, describe(context, node));
+    if (!described) return;
+    Json reply = std::move(*described);
     // An item needs an identifier of its own for the menu handler and the page to tell it
     // apart; one the page left out is made from the handle, which is never reused.
     if (node->id().empty()) {
@@ -317,7 +321,8 @@ void set_window_menu(OperationContext& context, Invocation& invocation, Applicat
 void add_menu_operations(OperationTable& table, OperationContext& context) {
     table.add("menu.new", [&context](Invocation& invocation, Application& app) { create(context, invocation, app); });
     table.add("menu.create_default", [&context](Invocation& invocation, Application&) {
-        resolve(invocation, describe(context, default_menu(context.config)));
+        auto described = take(invocation, describe(context, default_menu(context.config)));
+        if (described) resolve(invocation, std::move(*described));
     });
 
     table.add("menu.append", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
@@ -367,19 +372,29 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
         if (*position < 0 || static_cast<std::uint64_t>(*position) >= node->items().size()) {
             return resolve(invocation, nullptr);
         }
-        auto removed = node->remove_at(static_cast<std::size_t>(*position));
-        resolve(invocation, describe(context, removed));
+        // Described first: a reply that cannot name the item must not come after it is gone.
+        const auto index = static_cast<std::size_t>(*position);
+        auto described = take(invocation, describe(context, node->items()[index]));
+        if (!described) return;
+        node->remove_at(index);
+        resolve(invocation, std::move(*described));
     }));
     table.add("menu.items", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
         Json items = Json::array();
-        for (const auto& item : node->items()) items.push_back(describe(context, item));
+        for (const auto& item : node->items()) {
+            auto described = take(invocation, describe(context, item));
+            if (!described) return;
+            items.push_back(std::move(*described));
+        }
         resolve(invocation, std::move(items));
     }));
     table.add("menu.get", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
         const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
         if (!id) return;
         auto found = node->find(*id);
-        resolve(invocation, found ? describe(context, found) : Json(nullptr));
+        if (!found) return resolve(invocation, nullptr);
+        auto described = take(invocation, describe(context, found));
+        if (described) resolve(invocation, std::move(*described));
     }));
 
     table.add("menu.popup", on_container(context, [&context](Invocation& invocation, Application& app, const NodePtr& node) {

@@ -22,6 +22,15 @@ platform::Notifications* service_or_reject(Invocation& invocation, Application& 
     return service;
 }
 
+// Ids stay within what every notification server and the page's own 32-bit arithmetic can
+// hold; the shell's own ids wrap round within the same range.
+Result<std::int64_t> checked_id(std::int64_t id, std::string_view command, std::string_view key) {
+    if (id >= 1 && id <= platform::max_notification_id) return id;
+    return Result<std::int64_t>::failure(dispatch::invalid_args_text(
+        command, key,
+        "the id " + std::to_string(id) + " is not between 1 and " + std::to_string(platform::max_notification_id)));
+}
+
 struct Request {
     NotificationContent content;
     std::optional<std::int64_t> id;
@@ -41,6 +50,10 @@ Result<Request> request_argument(const Payload& payload, std::string_view comman
     request.content.icon = icon.value().value_or("");
     auto id = dispatch::optional_integer_argument(payload, command, "id");
     if (!id) return Result<Request>::failure(id.error());
+    if (id.value()) {
+        auto in_range = checked_id(*id.value(), command, "id");
+        if (!in_range) return Result<Request>::failure(in_range.error());
+    }
     request.id = id.value();
     return request;
 }
@@ -64,12 +77,14 @@ Result<std::vector<std::int64_t>> ids_argument(const Payload& payload, std::stri
     for (const Json& entry : *list.value()) {
         if (entry.is_object()) {
             auto id = dispatch::integer_argument(Payload(entry), command, "id");
+            if (id) id = checked_id(id.value(), command, "id");
             if (!id) return Result<std::vector<std::int64_t>>::failure(id.error());
             ids.push_back(id.value());
             continue;
         }
         // Decoded as if it stood alone under the key, so that its rejection reads like the others.
         auto id = dispatch::integer_argument(Payload(Json{{"notifications", entry}}), command, "notifications");
+        if (id) id = checked_id(id.value(), command, "notifications");
         if (!id) return Result<std::vector<std::int64_t>>::failure(id.error());
         ids.push_back(id.value());
     }

@@ -4,6 +4,7 @@
 
 #include "core/config/app_config.hpp"
 #include "core/resources/resource_table.hpp"
+#include "core/window_state/save_throttle.hpp"
 #include "core/window_state/window_state_service.hpp"
 #include "platform/backend.hpp"
 
@@ -20,6 +21,8 @@ struct OperationContext {
     std::string state_file_path;
     // What the page in the main window created; emptied whenever its document changes.
     resources::ResourceTable& resources;
+    // The page's window_state.save calls, at most one durable write a second.
+    window_state::SaveThrottle& state_saves;
 };
 
 }  // namespace dorvatak::operations

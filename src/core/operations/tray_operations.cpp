@@ -128,6 +128,8 @@ void add_tray_operations(OperationTable& table, OperationContext& context) {
         // are recoloured or read from files; here they are checked and left aside.
         if (!take(invocation, dispatch::optional_boolean_argument(payload, command, "iconAsTemplate"))) return;
         if (!take(invocation, dispatch::optional_string_argument(payload, command, "tempDirPath"))) return;
+        // Checked before the icon goes up, so that a refused icon never shows for a moment.
+        if (!take(invocation, context.resources.room())) return;
 
         const std::string chosen = id->has_value() ? **id : trays->fresh_id(app);
         if (trays->find(chosen) || app.tray(chosen)) {
@@ -148,9 +150,10 @@ void add_tray_operations(OperationTable& table, OperationContext& context) {
         if (title->has_value()) tray->set_title(**title);
         if (left_click->has_value()) tray->set_menu_on_left_click(**left_click);
         if (*menu) apply_menu(context, app, *tray, *menu);
-        const Handle handle = context.resources.add(ResourceKind::tray, tray);
-        trays->remember(chosen, handle);
-        resolve(invocation, described(handle, chosen));
+        const auto handle = take(invocation, context.resources.add(ResourceKind::tray, tray));
+        if (!handle) return;
+        trays->remember(chosen, *handle);
+        resolve(invocation, described(*handle, chosen));
     });
 
     // Only the page's own icons are found and removed: the shell's icon, with the one way

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "core/operations/operation_replies.hpp"
 #include "core/operations/operation_table.hpp"
 #include "core/operations/window_target.hpp"
@@ -11,14 +13,18 @@ void add_window_state_operations(OperationTable& table, OperationContext& contex
         resolve(invocation, std::string(window_state::state_file_name));
     });
 
-    // What the exit does, now: the main window's record refreshed from the live window and
-    // every record written.
+    // What the exit does: the main window's record refreshed from the live window and every
+    // record written; at most once a second, a call in between answered by the next write.
     table.add("window_state.save", [&context](Invocation& invocation, platform::Application& app) {
-        if (platform::Window* main = app.window(window::main_label)) context.window_state.refresh(*main);
-        if (!context.backend.write_file_atomically(context.state_file_path, context.window_state.file_text())) {
-            return reject(invocation, "the window state could not be written to " + context.state_file_path);
-        }
-        resolve(invocation, nullptr);
+        const auto write = [&context, &app] {
+            if (platform::Window* main = app.window(window::main_label)) context.window_state.refresh(*main);
+            return context.backend.write_file_atomically(context.state_file_path, context.window_state.file_text());
+        };
+        auto responder = std::make_shared<Responder>(std::move(invocation.responder));
+        context.state_saves.request(app, write, [responder, path = context.state_file_path](bool written) {
+            if (!written) return std::move(*responder).reject("the window state could not be written to " + path);
+            std::move(*responder).resolve(ReplyValue::json(nullptr));
+        });
     });
 
     // What the start does, now: the window gets the record that the file holds, with the

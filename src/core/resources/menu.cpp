@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <utility>
 
 namespace dorvatak::resources {
@@ -100,10 +101,54 @@ MenuNode::~MenuNode() {
     for (auto& [id, callback] : std::map(observers->callbacks)) callback();
 }
 
-bool MenuNode::contains(const MenuNode& node) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const std::shared_ptr<MenuItem>& item) {
-        return item.get() == &node || item->contains(node);
-    });
+namespace {
+
+Result<Unit> within_bounds(std::size_t entries, std::size_t depth) {
+    if (entries > max_menu_entries) {
+        return Result<Unit>::failure("a menu may show at most " + std::to_string(max_menu_entries) +
+                                     " entries, a submenu's counted wherever it is listed; this would make " +
+                                     std::to_string(entries));
+    }
+    if (depth > max_menu_depth) {
+        return Result<Unit>::failure("menus may nest at most " + std::to_string(max_menu_depth) +
+                                     " levels deep; this would make " + std::to_string(depth));
+    }
+    return Unit{};
+}
+
+}  // namespace
+
+std::vector<MenuNode*> MenuNode::with_containers() {
+    // Depth first up the "is listed in" links, without recursion: a node is finished once
+    // every node that lists it is. Reversed, that order puts each node before its containers.
+    std::vector<MenuNode*> finished;
+    std::unordered_set<const MenuNode*> seen{this};
+    std::vector<std::pair<MenuNode*, std::size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        MenuNode* node = stack.back().first;
+        const std::size_t next = stack.back().second;
+        if (next == node->containers_.size()) {
+            finished.push_back(node);
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().second;
+        MenuNode* container = node->containers_[next];
+        if (seen.insert(container).second) stack.emplace_back(container, 0);
+    }
+    std::reverse(finished.begin(), finished.end());
+    return finished;
+}
+
+MenuNode::Extent MenuNode::measure(const Extents& changed) const {
+    Extent extent;
+    for (const auto& item : items_) {
+        const auto found = changed.find(item.get());
+        const Extent& below = found == changed.end() ? item->extent_ : found->second;
+        extent.entries += 1 + below.entries;
+        extent.depth = std::max(extent.depth, 1 + below.depth);
+    }
+    return extent;
 }
 
 Result<Unit> MenuNode::insert(std::shared_ptr<MenuItem> item, std::size_t index) {
@@ -116,12 +161,30 @@ Result<Unit> MenuNode::insert(std::shared_ptr<MenuItem> item, std::size_t index)
     if (std::find(items_.begin(), items_.end(), item) != items_.end()) {
         return Result<Unit>::failure("the item is in this menu already");
     }
-    if (item.get() == this || item->contains(*this)) {
+    // The item would be inside itself exactly when it is this node or a node that lists it.
+    const std::vector<MenuNode*> affected = with_containers();
+    if (std::find(affected.begin(), affected.end(), item.get()) != affected.end()) {
         return Result<Unit>::failure("a submenu cannot be put inside itself");
     }
+
+    // The sizes that this node and every node that lists it would have, all checked before
+    // anything changes.
+    Extents grown;
+    Extent mine = extent_;
+    mine.entries += 1 + item->extent_.entries;
+    mine.depth = std::max(mine.depth, 1 + item->extent_.depth);
+    if (auto fits = within_bounds(mine.entries, mine.depth); !fits) return fits;
+    grown.emplace(this, mine);
+    for (std::size_t i = 1; i < affected.size(); ++i) {
+        const Extent extent = affected[i]->measure(grown);
+        if (auto fits = within_bounds(extent.entries, extent.depth); !fits) return fits;
+        grown.emplace(affected[i], extent);
+    }
+
     item->containers_.push_back(this);
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
-    changed();
+    for (MenuNode* node : affected) node->extent_ = grown.at(node);
+    notify(affected);
     return Unit{};
 }
 
@@ -141,14 +204,30 @@ std::shared_ptr<MenuItem> MenuNode::remove_at(std::size_t index) {
     if (const auto it = std::find(containers.begin(), containers.end(), this); it != containers.end()) {
         containers.erase(it);
     }
-    changed();
+    // Nothing grows, so nothing is refused; in this order each node's items are up to date
+    // by the time the node is measured.
+    const std::vector<MenuNode*> affected = with_containers();
+    for (MenuNode* node : affected) node->extent_ = node->measure({});
+    notify(affected);
     return item;
 }
 
 std::shared_ptr<MenuItem> MenuNode::find(std::string_view id) const {
-    for (const auto& item : items_) {
+    // Depth first, without recursion. A submenu met again was searched all through the first
+    // time, without a match, so it is not searched twice.
+    std::unordered_set<const MenuNode*> seen;
+    std::vector<std::pair<const MenuNode*, std::size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        const MenuNode* node = stack.back().first;
+        const std::size_t next = stack.back().second;
+        if (next == node->items_.size()) {
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().second;
+        const auto& item = node->items_[next];
         if (item->id() == id) return item;
-        if (auto found = item->find(id)) return found;
+        if (!item->items_.empty() && seen.insert(item.get()).second) stack.emplace_back(item.get(), 0);
     }
     return nullptr;
 }
@@ -159,11 +238,15 @@ MenuSubscription MenuNode::observe(std::function<void()> callback) {
     return MenuSubscription(observers_, id);
 }
 
-void MenuNode::changed() {
-    // Copies: an observer may subscribe or unsubscribe, and a container may change, while
-    // the report goes round.
-    for (auto& [id, callback] : std::map(observers_->callbacks)) callback();
-    for (MenuNode* container : std::vector(containers_)) container->changed();
+void MenuNode::changed() { notify(with_containers()); }
+
+void MenuNode::notify(const std::vector<MenuNode*>& nodes) {
+    // Each node hears once, however many ways it lists the node that changed. Copies: an
+    // observer may subscribe or unsubscribe while the report goes round.
+    for (MenuNode* node : nodes) {
+        const auto observers = node->observers_;
+        for (auto& [id, callback] : std::map(observers->callbacks)) callback();
+    }
 }
 
 void MenuItem::set_text(std::string text) {

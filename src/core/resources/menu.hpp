@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/resources/image.hpp"
@@ -60,6 +61,13 @@ struct Accelerator {
 
 class MenuItem;
 
+// How much one menu may hold, so that everything that walks or shows it stays small whatever
+// shape a page gives it. Entries are counted as a desktop shows them: a submenu listed in two
+// places shows its entries twice, so they count twice. Levels are the nesting of submenus:
+// a menu of plain items has one.
+inline constexpr std::size_t max_menu_entries = 10000;
+inline constexpr std::size_t max_menu_depth = 64;
+
 // The list behind a subscription; shared so that a subscription can outlive its node.
 struct MenuObservers {
     std::map<std::uint64_t, std::function<void()>> callbacks;
@@ -86,7 +94,9 @@ private:
 
 // What menus and submenus share: an identifier, an ordered list of items, and observers
 // that hear of every change in the tree below the node. An item may be listed in several
-// menus at once, but only once in each.
+// menus at once, but only once in each, so the nodes form a graph without cycles. Every walk
+// over it visits each node once, and each node keeps the size of what shows below it, so
+// that no change costs more than the nodes and items it touches.
 class MenuNode {
 public:
     explicit MenuNode(std::string id) : id_(std::move(id)) {}
@@ -103,8 +113,10 @@ public:
 
     const std::vector<std::shared_ptr<MenuItem>>& items() const { return items_; }
     // Puts `item` at `index` (0 to the number of items). Fails when the index is out of
-    // range, when the item is listed here already, or when the item is a submenu that
-    // contains this node, at any depth: a menu inside itself could never be shown.
+    // range, when the item is listed here already, when the item is a submenu that
+    // contains this node, at any depth (a menu inside itself could never be shown), or when
+    // this node or any menu that lists it would then hold more than max_menu_entries entries
+    // or max_menu_depth levels. A failed insert changes nothing.
     Result<Unit> insert(std::shared_ptr<MenuItem> item, std::size_t index);
     // False when `item` is not listed here.
     bool remove(const MenuItem& item);
@@ -112,6 +124,10 @@ public:
     std::shared_ptr<MenuItem> remove_at(std::size_t index);
     // The first item with this identifier, depth first through submenus.
     std::shared_ptr<MenuItem> find(std::string_view id) const;
+
+    // The entries shown below this node, submenus' entries included, and its levels.
+    std::size_t entries() const { return extent_.entries; }
+    std::size_t depth() const { return extent_.depth; }
 
     // `changed` runs after every change of this node or of anything below it, and once more
     // while the node is destroyed (a shared pointer to it is then already expired).
@@ -121,9 +137,21 @@ protected:
     void changed();
 
 private:
-    bool contains(const MenuNode& node) const;
+    struct Extent {
+        std::size_t entries = 0;
+        std::size_t depth = 0;
+    };
+    using Extents = std::unordered_map<const MenuNode*, Extent>;
+
+    // This node and every node that lists it, at any depth, each once; a node comes after
+    // every node of the list that it lists, so sizes can be worked out in this order.
+    std::vector<MenuNode*> with_containers();
+    // The extent from the items' own, or from `changed` where it has them.
+    Extent measure(const Extents& changed) const;
+    void notify(const std::vector<MenuNode*>& nodes);
 
     std::string id_;
+    Extent extent_;
     std::vector<std::shared_ptr<MenuItem>> items_;
     std::vector<MenuNode*> containers_;  // every node that lists this one; they outlive the listing
     std::shared_ptr<MenuObservers> observers_ = std::make_shared<MenuObservers>();

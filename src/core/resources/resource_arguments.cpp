@@ -7,7 +7,7 @@ namespace {
 using ImagePtr = std::shared_ptr<const RgbaImage>;
 
 Result<ImagePtr> image_from(const Json& value, std::string_view command, std::string_view key,
-                            const ResourceTable& table, platform::ImageCodec* codec) {
+                            ResourceTable& table, platform::ImageCodec* codec) {
     if (value.is_number_integer()) {
         Json one = Json::object();
         one[std::string(key)] = value;
@@ -20,7 +20,9 @@ Result<ImagePtr> image_from(const Json& value, std::string_view command, std::st
         }
         auto image = codec->load(value.get<std::string>());
         if (!image) return Result<ImagePtr>::failure(dispatch::invalid_args_text(command, key, image.error()));
-        return ImagePtr(std::make_shared<const RgbaImage>(std::move(image).value()));
+        auto held = table.image_budget().hold(std::move(image).value());
+        if (!held) return Result<ImagePtr>::failure(dispatch::invalid_args_text(command, key, held.error()));
+        return held;
     }
     return Result<ImagePtr>::failure(dispatch::invalid_args_text(
         command, key, dispatch::type_mismatch_reason(value, "an image handle or the path of an image file")));
@@ -39,14 +41,14 @@ Result<Handle> handle_argument(const Payload& payload, std::string_view command,
 }
 
 Result<ImagePtr> image_argument(const Payload& payload, std::string_view command, std::string_view key,
-                                const ResourceTable& table, platform::ImageCodec* codec) {
+                                ResourceTable& table, platform::ImageCodec* codec) {
     auto member = dispatch::json_argument(payload, command, key);
     if (!member) return Result<ImagePtr>::failure(member.error());
     return image_from(*member.value(), command, key, table, codec);
 }
 
 Result<ImagePtr> optional_image_argument(const Payload& payload, std::string_view command, std::string_view key,
-                                         const ResourceTable& table, platform::ImageCodec* codec) {
+                                         ResourceTable& table, platform::ImageCodec* codec) {
     // The bytes-payload and not-an-object rules are those of every optional argument.
     if (std::holds_alternative<Bytes>(payload)) {
         return Result<ImagePtr>::failure(

@@ -30,14 +30,15 @@ Result<std::shared_ptr<T>> resource_argument(const Payload& payload, std::string
 }
 
 // An image given either by the handle of an image the page made (a number) or by the path
-// of a PNG or JPEG file (a string); `codec` reads the file, and without one a path fails.
+// of a PNG or JPEG file (a string); `codec` reads the file, and without one a path fails. An
+// image read from a file counts against the table's image budget.
 Result<std::shared_ptr<const RgbaImage>> image_argument(const Payload& payload, std::string_view command,
-                                                        std::string_view key, const ResourceTable& table,
+                                                        std::string_view key, ResourceTable& table,
                                                         platform::ImageCodec* codec);
 
 // The same, where the image may be left out: an absent member or JSON null yields nullptr.
 Result<std::shared_ptr<const RgbaImage>> optional_image_argument(const Payload& payload, std::string_view command,
-                                                                 std::string_view key, const ResourceTable& table,
+                                                                 std::string_view key, ResourceTable& table,
                                                                  platform::ImageCodec* codec);
 
 }  // namespace dorvatak::resources

@@ -16,10 +16,17 @@ std::string_view kind_name(ResourceKind kind) {
     return "a resource";
 }
 
-Handle ResourceTable::insert(ResourceKind kind, const void* address, std::any object) {
+Result<Unit> ResourceTable::room() const {
+    if (entries_.size() < max_live_handles) return Unit{};
+    return Result<Unit>::failure("the page holds " + std::to_string(max_live_handles) +
+                                 " resources, the most it may; release some with resources.close first");
+}
+
+Result<Handle> ResourceTable::insert(ResourceKind kind, const void* address, std::any object) {
     if (const auto known = by_address_.find(address); address != nullptr && known != by_address_.end()) {
         return known->second;
     }
+    if (auto free = room(); !free) return Result<Handle>::failure(free.error());
     const Handle handle = next_++;
     entries_.emplace(handle, Entry{kind, address, std::move(object)});
     if (address != nullptr) by_address_.emplace(address, handle);

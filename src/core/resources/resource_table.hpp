@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/resources/image_budget.hpp"
 #include "core/result.hpp"
 
 namespace dorvatak::resources {
@@ -20,6 +21,10 @@ std::string_view kind_name(ResourceKind kind);
 // Handles count up from 1 and are never issued twice, so a handle that was released stays
 // recognisably released instead of coming to mean something else.
 using Handle = std::uint64_t;
+
+// How many handles a page may hold at once. Every object behind a handle can hold others
+// (a menu its items, a tray icon its menu), so the count bounds what a page keeps alive.
+inline constexpr std::size_t max_live_handles = 10000;
 
 // The objects that the page created: images, menus, menu items, tray icons. The table holds
 // one reference to each, under a numeric handle that the page receives and passes back;
@@ -41,11 +46,16 @@ public:
 
     // Registers `object` and returns its handle. An object that is in the table already
     // keeps the handle it has, so listing a menu's items twice names each item the same way.
+    // A new object fails with the text of `room` while the table is full.
     template <typename T>
-    Handle add(ResourceKind kind, std::shared_ptr<T> object) {
+    Result<Handle> add(ResourceKind kind, std::shared_ptr<T> object) {
         const void* address = object.get();
         return insert(kind, address, std::any(std::move(object)));
     }
+
+    // Whether one more object can be registered; otherwise the text that says so:
+    //   the page holds 10000 resources, the most it may; release some with resources.close first
+    Result<Unit> room() const;
 
     // The object behind `handle` if it is of `kind`; otherwise a text that says why not:
     //   there is no resource with the handle 7
@@ -72,6 +82,9 @@ public:
 
     std::size_t size() const { return entries_.size(); }
 
+    // Every image of the page is made through this, whoever ends up holding it.
+    ImageBudget& image_budget() { return image_budget_; }
+
 private:
     struct Entry {
         ResourceKind kind;
@@ -79,7 +92,7 @@ private:
         std::any object;
     };
 
-    Handle insert(ResourceKind kind, const void* address, std::any object);
+    Result<Handle> insert(ResourceKind kind, const void* address, std::any object);
     Result<const std::any*> find(Handle handle, ResourceKind kind) const;
     Result<Unit> live(Handle handle) const;
     static std::string wrong_kind_text(Handle handle, ResourceKind found, ResourceKind wanted);
@@ -88,6 +101,7 @@ private:
     std::map<Handle, Entry> entries_;
     std::map<const void*, Handle> by_address_;
     Handle next_ = 1;
+    ImageBudget image_budget_;
 };
 
 }  // namespace dorvatak::resources

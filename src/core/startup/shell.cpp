@@ -16,7 +16,7 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       backend_(backend),
       state_file_path_(std::move(state_file_path)),
       window_state_(window_state),
-      operation_context_{context.config, backend, *this, window_state, state_file_path_, resources_},
+      operation_context_{context.config, backend, *this, window_state, state_file_path_, resources_, state_saves_},
       router_(context.admission, operations::platform_operations(operation_context_)) {}
 
 void Shell::window_created(platform::Application& app, platform::Window& window) {
@@ -139,8 +139,10 @@ void Shell::exiting(platform::Application& app) {
     backend_.stop_listening();
     if (setup_failed_) return;
     if (platform::Window* main = app.window(window::main_label)) window_state_.refresh(*main);
-    // A failed write keeps the old file whole; the exit goes on regardless.
-    backend_.write_file_atomically(state_file_path_, window_state_.file_text());
+    // A failed write keeps the old file whole; the exit goes on regardless. It is also the
+    // write that the page's last saves were waiting for.
+    const bool written = backend_.write_file_atomically(state_file_path_, window_state_.file_text());
+    state_saves_.settle(written);
     // Menus and tray icons the page made go while the desktop can still take them down.
     resources_.clear_for_page();
 }

@@ -55,6 +55,7 @@ private:
     window_state::WindowStateService& window_state_;
     // What the page created; the operations reach it through their context.
     resources::ResourceTable resources_;
+    window_state::SaveThrottle state_saves_;
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;
     platform::Application* app_ = nullptr;  // known once the first window exists

@@ -91,6 +91,16 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
     g_variant_get(parameters, "(&s&sb&s@ay)", &url, &command, &is_bytes, &json, &bytes_variant);
     GVariantPtr bytes_owner(bytes_variant);
 
+    // The name travels as a JSON string, so that every byte of it arrives, a NUL included;
+    // the core judges what it holds.
+    const Json name = Json::parse(command, nullptr, /*allow_exceptions=*/false);
+    if (!name.is_string()) {
+        send_reply(message, Reply::rejected("malformed bridge message"), *streams_);
+        return;
+    }
+    std::string command_name = name.get<std::string>();
+
+    // Arguments that do not parse stay as the parser's "discarded" value for the core to refuse.
     Payload payload;
     if (is_bytes) {
         gsize length = 0;
@@ -98,7 +108,6 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
         payload = Bytes(data, data + length);
     } else {
         payload = Json::parse(json, nullptr, /*allow_exceptions=*/false);
-        if (std::get<Json>(payload).is_discarded()) payload = Json();
     }
 
     // The extension reports the document that made the call. A message that was under way
@@ -112,8 +121,8 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
         [message = std::move(shared), streams = streams_](Reply reply) {
             send_reply(message->get(), std::move(reply), *streams);
         },
-        "Command " + std::string(command) + " was dropped without a reply");
-    events_.invoke(app_, Invocation{command, std::move(payload), std::move(responder)}, sender);
+        "Command " + command_name + " was dropped without a reply");
+    events_.invoke(app_, Invocation{std::move(command_name), std::move(payload), std::move(responder)}, sender);
 }
 
 bool BridgeTransport::send_event(std::string_view event, const Json& payload) {

@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_application.hpp"
 
 #include <gdk/gdk.h>
+#include <algorithm>
 
 #include "platform/gtk/desktop_facts.hpp"
 #include "platform/gtk/glib_ptr.hpp"
@@ -72,6 +73,18 @@ void GtkApplication::complete_launch(std::string_view launch_token) {
 }
 
 void GtkApplication::post(std::function<void()> task) { invoke_on_main_loop(std::move(task)); }
+
+bool GtkApplication::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    auto* heap_task = new std::function<void()>(std::move(task));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::chrono::milliseconds::rep>(0, delay.count())),
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    return true;
+}
 
 platform::WindowDetails* GtkApplication::window_details(std::string_view label) {
     if (!main_window_ || main_window_->label() != label) return nullptr;

@@ -45,6 +45,7 @@ public:
     void request_exit(int status) override;
     void complete_launch(std::string_view launch_token) override;
     void post(std::function<void()> task) override;
+    bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     platform::Notifications* notifications() override;
     platform::WindowDetails* window_details(std::string_view label) override;
     platform::ImageCodec* image_codec() override { return &image_codec_; }

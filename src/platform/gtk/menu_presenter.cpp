@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/global_shortcut.hpp"
 
@@ -111,38 +113,133 @@ GtkAccelLabel* accel_label(GtkWidget* item) {
 
 }  // namespace
 
-void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node,
-                     std::shared_ptr<const Activated> activated, std::weak_ptr<const bool> alive,
-                     GtkAccelGroup* accelerators) {
+namespace {
+
+// What a menu's widgets need from the shell: where choices go, and for how long.
+struct MenuContext {
+    std::shared_ptr<const Activated> activated;
+    std::weak_ptr<const bool> alive;
+};
+
+// The submenu whose widgets a GtkMenu shows once they are made.
+struct PendingSubmenu {
+    std::weak_ptr<const resources::MenuNode> node;
+    MenuContext context;
+    bool filled = false;
+};
+
+constexpr const char* pending_key = "dorvatak-pending-submenu";
+
+void fill_items(GtkMenuShell* shell, const resources::MenuNode& node, const MenuContext& context);
+
+// Makes the widgets of the submenu that `menu` stands for, once.
+void fill_submenu(GtkWidget* menu) {
+    auto* pending = static_cast<PendingSubmenu*>(g_object_get_data(G_OBJECT(menu), pending_key));
+    if (!pending || pending->filled) return;
+    pending->filled = true;
+    if (const auto node = pending->node.lock()) fill_items(GTK_MENU_SHELL(menu), *node, pending->context);
+}
+
+// A menu that is shown makes the widgets of the submenus it lists, one level ahead of the
+// screen, so that each submenu is whole before it can open.
+void fill_listed_submenus(GtkWidget* shell) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* l = children; l; l = l->next) {
+        if (!GTK_IS_MENU_ITEM(l->data)) continue;
+        if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(l->data))) fill_submenu(submenu);
+    }
+    g_list_free(children);
+}
+
+void fill_items(GtkMenuShell* shell, const resources::MenuNode& node, const MenuContext& context) {
+    // Only the items of this menu: a submenu's own widgets wait until the menu that lists it
+    // is shown. A page's menu can list thousands of entries in submenus that nobody opens,
+    // and every GTK menu made costs a window of its own.
     for (const auto& item : node.items()) {
         if (item->predefined() == resources::PredefinedItem::separator) {
-            gtk_menu_shell_append(shell, gtk_separator_menu_item_new());
+            GtkWidget* separator = gtk_separator_menu_item_new();
+            gtk_widget_show(separator);
+            gtk_menu_shell_append(shell, separator);
             continue;
         }
         GtkWidget* widget = item_widget(*item, GTK_WIDGET(shell));
         gtk_widget_set_sensitive(widget, item->enabled());
-        if (item->kind() == MenuItemKind::submenu) {
-            GtkWidget* submenu = gtk_menu_new();
-            if (accelerators) gtk_menu_set_accel_group(GTK_MENU(submenu), accelerators);
-            fill_menu_shell(GTK_MENU_SHELL(submenu), *item, activated, alive, accelerators);
-            gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
-        } else {
-            g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate),
-                                  new ItemBinding{item, activated, alive}, free_binding, GConnectFlags(0));
-        }
         if (const auto& accelerator = item->accelerator()) {
             if (const auto combination = key_combination(*accelerator)) {
                 if (GtkAccelLabel* label = accel_label(widget)) {
                     gtk_accel_label_set_accel(label, combination->key, combination->modifiers);
                 }
-                if (accelerators) {
-                    gtk_widget_add_accelerator(widget, "activate", accelerators, combination->key,
-                                               combination->modifiers, GTK_ACCEL_VISIBLE);
-                }
             }
+        }
+        gtk_widget_show_all(widget);
+        if (item->kind() == MenuItemKind::submenu) {
+            GtkWidget* submenu = gtk_menu_new();
+            g_object_set_data_full(G_OBJECT(submenu), pending_key,
+                                   new PendingSubmenu{std::weak_ptr<const resources::MenuNode>(item), context},
+                                   [](gpointer data) { delete static_cast<PendingSubmenu*>(data); });
+            g_signal_connect(submenu, "show", G_CALLBACK(+[](GtkWidget* shown, gpointer) { fill_listed_submenus(shown); }),
+                             nullptr);
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
+        } else {
+            g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate),
+                                  new ItemBinding{item, context.activated, context.alive}, free_binding,
+                                  GConnectFlags(0));
         }
         gtk_menu_shell_append(shell, widget);
     }
+}
+
+// An accelerator's binding: the item it chooses, while it is still enabled.
+struct AcceleratorBinding {
+    ItemBinding item;
+};
+
+gboolean on_accelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+    const auto& binding = static_cast<const AcceleratorBinding*>(data)->item;
+    const auto item = binding.item.lock();
+    if (!item || !item->enabled()) return FALSE;
+    invoke_on_main_loop([item = binding.item, activated = binding.activated, alive = binding.alive] {
+        if (alive.expired()) return;
+        if (auto chosen = item.lock()) (*activated)(chosen);
+    });
+    return TRUE;
+}
+
+// Every item's accelerator, reached through enabled submenus only (a disabled submenu's
+// items cannot be chosen), each distinct item once however often it is listed.
+void connect_accelerators(GtkAccelGroup* accelerators, const resources::MenuNode& root, const MenuContext& context) {
+    std::set<const resources::MenuNode*> seen;
+    std::vector<const resources::MenuNode*> stack{&root};
+    while (!stack.empty()) {
+        const resources::MenuNode* node = stack.back();
+        stack.pop_back();
+        for (const auto& item : node->items()) {
+            if (!seen.insert(item.get()).second || !item->enabled()) continue;
+            if (item->kind() == MenuItemKind::submenu) {
+                stack.push_back(item.get());
+                continue;
+            }
+            const auto& accelerator = item->accelerator();
+            if (!accelerator) continue;
+            const auto combination = key_combination(*accelerator);
+            if (!combination) continue;
+            GClosure* closure = g_cclosure_new(G_CALLBACK(on_accelerator),
+                                               new AcceleratorBinding{ItemBinding{item, context.activated, context.alive}},
+                                               [](gpointer data, GClosure*) { delete static_cast<AcceleratorBinding*>(data); });
+            gtk_accel_group_connect(accelerators, combination->key, combination->modifiers, GTK_ACCEL_VISIBLE, closure);
+        }
+    }
+}
+
+}  // namespace
+
+void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node,
+                     std::shared_ptr<const Activated> activated, std::weak_ptr<const bool> alive,
+                     GtkAccelGroup* accelerators) {
+    const MenuContext context{std::move(activated), std::move(alive)};
+    fill_items(shell, node, context);
+    fill_listed_submenus(GTK_WIDGET(shell));
+    if (accelerators) connect_accelerators(accelerators, node, context);
 }
 
 void GtkMenuPresenter::WidgetWatch::reset(GtkWidget* widget) {
@@ -181,8 +278,9 @@ Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>&
     close_popup();
     GtkWidget* widget = gtk_menu_new();
     popup_ = GObjectPtr<GtkWidget>::retain(widget);
+    // Each item is shown as it is made; showing all at once would open every submenu's widgets.
     fill_menu_shell(GTK_MENU_SHELL(widget), *menu, std::make_shared<const Activated>(std::move(activated)), alive_);
-    gtk_widget_show_all(widget);
+    gtk_widget_show(widget);
     gtk_menu_attach_to_widget(GTK_MENU(widget), toplevel, nullptr);
     popup_signals_.emplace_back(widget, "deactivate", +[](GtkMenuShell*, gpointer self) {
         // Destroyed on the next turn: the item that closed the menu is still being activated.
@@ -285,7 +383,7 @@ void GtkMenuPresenter::rebuild(MenuBar& bar) {
     fill_menu_shell(GTK_MENU_SHELL(widget), *menu, bar.activated, alive_, bar.accelerators.get());
     gtk_box_pack_start(GTK_BOX(bar.box.get()), widget, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(bar.box.get()), widget, 0);
-    gtk_widget_show_all(widget);
+    gtk_widget_show(widget);
     bar.bar.reset(widget);
 }
 

@@ -11,10 +11,12 @@
 
 namespace dorvatak::gtk {
 
-// Fills `shell` with GTK widgets for the items of `node`, submenus included. Choosing an item
-// calls `activated` from the loop's next turn, while `alive` still stands and the item still
+// Fills `shell` with GTK widgets for the items of `node`; a submenu's widgets are made when
+// the menu that lists it is shown, one level ahead of the screen. Choosing an item calls
+// `activated` from the loop's next turn, while `alive` still stands and the item still
 // exists. Accelerators are shown; with an `accelerators` group they also work while the
-// group's window has the focus. Also for other menus of the backend built from the model.
+// group's window has the focus, for every enabled item reachable through enabled submenus.
+// Also for other menus of the backend built from the model.
 void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node,
                      std::shared_ptr<const platform::MenuPresenter::Activated> activated,
                      std::weak_ptr<const bool> alive, GtkAccelGroup* accelerators = nullptr);

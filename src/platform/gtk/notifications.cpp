@@ -95,10 +95,19 @@ DesktopNotifications::Shown* DesktopNotifications::display(const platform::Notif
 std::optional<std::int64_t> DesktopNotifications::show(const platform::NotificationContent& content,
                                                        std::optional<std::int64_t> id) {
     retired_.clear();
-    const std::int64_t chosen = id.value_or(next_id_);
-    if (chosen >= next_id_) next_id_ = chosen + 1;
+    const std::int64_t chosen = id ? *id : fresh_id();
+    if (id && chosen >= next_id_) next_id_ = chosen < platform::max_notification_id ? chosen + 1 : 1;
     if (!display(content, chosen, nullptr)) return std::nullopt;
     return chosen;
+}
+
+std::int64_t DesktopNotifications::fresh_id() {
+    // There are fewer notifications on the screen than ids, so a free one is always found.
+    for (;;) {
+        const std::int64_t id = next_id_;
+        next_id_ = id < platform::max_notification_id ? id + 1 : 1;
+        if (shown_.find(id) == shown_.end()) return id;
+    }
 }
 
 void DesktopNotifications::close(std::int64_t id) {
@@ -144,13 +153,13 @@ gboolean DesktopNotifications::on_web_notification(WebKitWebView*, WebKitNotific
     auto* self = static_cast<DesktopNotifications*>(data);
     self->retired_.clear();
     const char* tag = webkit_notification_get_tag(notification);
-    std::int64_t id = self->next_id_;
+    std::optional<std::int64_t> same_tag;
     if (tag && *tag) {
         const auto same = std::find_if(self->shown_.begin(), self->shown_.end(),
                                        [&](const auto& entry) { return entry.second->tag == tag; });
-        if (same != self->shown_.end()) id = same->first;
+        if (same != self->shown_.end()) same_tag = same->first;
     }
-    if (id == self->next_id_) ++self->next_id_;
+    const std::int64_t id = same_tag ? *same_tag : self->fresh_id();
     const char* title = webkit_notification_get_title(notification);
     const char* body = webkit_notification_get_body(notification);
     self->display({title ? title : "", body ? body : "", ""}, id, notification);

@@ -48,6 +48,8 @@ private:
 
     Shown* display(const platform::NotificationContent& content, std::int64_t id, WebKitNotification* web);
     void forget(std::int64_t id);
+    // The next id that no shown notification has.
+    std::int64_t fresh_id();
     bool origin_admitted(const char* uri) const;
 
     static void on_default_action(NotifyNotification*, char* action, gpointer shown);

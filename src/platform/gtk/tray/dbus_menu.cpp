@@ -102,6 +102,9 @@ void DbusMenu::rebuild() {
 }
 
 void DbusMenu::append_items(DbusmenuMenuitem* parent, const resources::MenuNode& node) {
+    // The layout is a tree: a submenu listed twice is sent twice. The model keeps a menu within
+    // max_menu_entries entries and max_menu_depth levels, which bounds the layout and the
+    // depth of this recursion.
     for (const auto& item : node.items()) {
         auto child = GObjectPtr<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new());
         DbusmenuMenuitem* mi = child.get();

@@ -16,7 +16,7 @@ void PopupMenu::popup() {
                           nullptr);
     if (!menu_.model || menu_.model->items().empty() || !menu_.activated) return;
     fill_menu_shell(GTK_MENU_SHELL(widget_), *menu_.model, menu_.activated, alive_);
-    gtk_widget_show_all(widget_);
+    gtk_widget_show(widget_);
     GdkEvent* trigger = gtk_get_current_event();
     gtk_menu_popup_at_pointer(GTK_MENU(widget_), trigger);
     if (trigger) gdk_event_free(trigger);

@@ -48,7 +48,8 @@
       const id = nextCall++;
       pending.set(id, { resolve, reject });
       try {
-        post(id, String(command), json, bytes, address());
+        // The name as JSON: a string with a NUL in it reaches the shell whole.
+        post(id, stringify(String(command)), json, bytes, address());
       } catch (e) {
         pending.delete(id);
         reject(text(e));
