@@ -359,7 +359,7 @@ export interface WindowFunctions {
 export interface WindowStateFunctions {
   /** `window_state.filename`: `".window-state.json"` */
   filename(): Promise<string>;
-  /** `window_state.save`: the main window's record is refreshed from the live window and the file written, as at exit */
+  /** `window_state.save`: the main window's record is refreshed from the live window and the file written, as at exit. At most one write a second: a call within a second of the last write is answered by one write at the end of that second, with the state as it is then, so a burst of calls costs one write and the file holds the latest state (a call still waiting at the exit is answered by the exit's own write) */
   save(): Promise<null>;
   /** `window_state.restore`: the saved record is applied as at start; no saved record, or a file that does not read, changes nothing */
   restore(label?: string): Promise<null>;
