@@ -51,6 +51,9 @@ public:
     virtual void page_changed(Application& app, std::string_view webview_label) = 0;
     // The loop is ending; windows still exist and can be queried.
     virtual void exiting(Application& app) = 0;
+    // Where the main window's first load goes: the configured address unless the command
+    // line named a place inside the application.
+    virtual std::optional<std::string> launch_address() const { return std::nullopt; }
 };
 
 enum class HandOverOutcome {

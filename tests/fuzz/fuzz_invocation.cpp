@@ -32,8 +32,9 @@ struct Fixture {
     fakes::RecordingEvents events;
     window_state::WindowStateService window_state;
     resources::ResourceTable resources;
+    operations::PageListeners listeners;
     operations::OperationContext context{config, backend, events, window_state,
-                                         "/config/com.dorvatak.app/.window-state.json", resources};
+                                         "/config/com.dorvatak.app/.window-state.json", resources, listeners};
     bridge::InvocationRouter router{admission_table(), operations::platform_operations(context)};
     std::vector<std::string> names;
 
@@ -54,6 +55,7 @@ struct Fixture {
 
     void reset() {
         resources.clear_for_page();
+        listeners.clear();
         window_state = window_state::WindowStateService();
         backend.files.clear();
         events.menu_items.clear();

@@ -176,6 +176,8 @@ public:
     bool emit_accepted = true;
     std::vector<Emitted> emitted;
     std::vector<int> exit_requests;
+    // Every navigate request, as "label address".
+    std::vector<std::string> navigated;
 
     platform::Window* window(std::string_view label) override {
         const auto found = windows_.find(label);
@@ -196,6 +198,10 @@ public:
     bool emit(std::string_view target, std::string_view event, const Json& payload) override {
         emitted.push_back({std::string(target), std::string(event), payload});
         return emit_accepted;
+    }
+    bool navigate(std::string_view label, std::string_view address) override {
+        navigated.push_back(std::string(label) + " " + std::string(address));
+        return windows_.contains(label);
     }
     void request_exit(int status) override { exit_requests.push_back(status); }
 

@@ -215,7 +215,8 @@ protected:
     RecordingEvents events;
     window_state::WindowStateService window_state;
     resources::ResourceTable resources;
-    operations::OperationContext context{config, backend, events, window_state, state_file, resources};
+    operations::PageListeners listeners;
+    operations::OperationContext context{config, backend, events, window_state, state_file, resources, listeners};
     operations::OperationTable table = operations::platform_operations(context);
     DesktopFake app;
     FakeWindow& main = app.base.add_window("main");

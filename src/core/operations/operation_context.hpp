@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/config/app_config.hpp"
+#include "core/operations/page_listeners.hpp"
 #include "core/resources/resource_table.hpp"
 #include "core/window_state/window_state_service.hpp"
 #include "platform/backend.hpp"
@@ -20,6 +21,8 @@ struct OperationContext {
     std::string state_file_path;
     // What the page in the main window created; emptied whenever its document changes.
     resources::ResourceTable& resources;
+    // The events the document in the main window listens for; emptied with the resources.
+    PageListeners& listeners;
 };
 
 }  // namespace dorvatak::operations

@@ -65,6 +65,7 @@ int run_shell(platform::Backend& backend) {
         return fail(text);
     };
 
+    shell.first_launch(backend.command_line());
     if (auto text = backend.read_file(shell.state_file_path())) window_state.load(*text);
 
     if (auto display = backend.open_display(); !display) return fail_after_listening(build_failure(display.error()));

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/bridge/invocation_router.hpp"
+#include "core/navigation/app_scope.hpp"
+#include "core/operations/page_listeners.hpp"
 #include "core/operations/operation_context.hpp"
 #include "core/resources/resource_table.hpp"
 #include "core/startup/app_context.hpp"
@@ -30,6 +32,11 @@ public:
     void invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) override;
     void page_changed(platform::Application& app, std::string_view webview_label) override;
     void exiting(platform::Application& app) override;
+    std::optional<std::string> launch_address() const override { return launch_address_; }
+
+    // The first copy's own command line, program path first: a deep link among the
+    // arguments becomes the first load.
+    void first_launch(const std::vector<std::string>& arguments);
 
     // A second copy handed its command line over; runs on the event loop's thread.
     void second_launch(const std::vector<std::string>& arguments, std::string_view working_directory);
@@ -42,6 +49,9 @@ private:
     window_state::WindowStateService& window_state_;
     // What the page created; the operations reach it through their context.
     resources::ResourceTable resources_;
+    operations::PageListeners listeners_;
+    navigation::AppScope scope_;
+    std::optional<std::string> launch_address_;
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;
     platform::Application* app_ = nullptr;  // known once the first window exists
