@@ -89,8 +89,12 @@ MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, Web
     GObjectPtr<GdkPixbuf> pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(icon));
     gtk_window_set_icon(window_, pixbuf.get());
 
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    // A column: the foreign-origin bar, when there is one, above the web view.
+    content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window_), content_);
+    gtk_box_pack_end(GTK_BOX(content_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
     gtk_widget_show(GTK_WIDGET(web_view_));
+    gtk_widget_show(content_);
 
     signals_.emplace_back(window_, "delete-event", &MainWindow::on_delete, this);
     signals_.emplace_back(window_, "configure-event", &MainWindow::on_configure, this);
@@ -101,6 +105,10 @@ MainWindow::~MainWindow() {
     signals_.clear();
     gtk_widget_destroy(GTK_WIDGET(window_));
 }
+
+void MainWindow::set_top_bar(GtkWidget* bar) { gtk_box_pack_start(GTK_BOX(content_), bar, FALSE, FALSE, 0); }
+
+void MainWindow::set_title(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer opaque) {
     auto* self = static_cast<MainWindow*>(opaque);
