@@ -70,7 +70,8 @@ REFUSED = [
     ORIGIN.replace("https://", "https://user:pw@") + "/",
     "dorvatak://open/%zz",
     "--some-option",
-    "x" * (1024 * 1024 // 2),
+    # One argument can be at most 128 KiB long on Linux; the unit table has the 1 MiB one.
+    "dorvatak://open/" + "x" * (100 * 1024),
 ]
 
 
