@@ -49,11 +49,18 @@ def click_in(s, window, dx=None, dy=None):
     s.x("xdotool", "click", "1")
 
 
-def top_of_client(s, window, x_offset=20):
-    """The colours down the client area's left side: where the bar ends and the page starts."""
+def top_of_client(s, window):
+    """The colours down the client area's right side, clear of the page's text: where the
+    bar ends and the page starts."""
     g = s.geometry(window)
     shot = s.screenshot(s.root / "bar.png")
-    return [s.pixel(shot, g["x"] + x_offset, g["y"] + dy) for dy in (2, 12, 24, 60, 120)]
+    return [s.pixel(shot, g["x"] + g["width"] - 20, g["y"] + dy) for dy in (2, 12, 24, 60, 120)]
+
+
+def go(page, address):
+    """Sends the page's window to `address` by script. The page's answer would race the
+    navigation, so none is awaited."""
+    page.jobs.put({"id": -1, "code": f"location.href = {json.dumps(address)};"})
 
 
 def bar_shown(s, window, page_colour):
@@ -72,7 +79,7 @@ def bar_height(s, window):
     g = s.geometry(window)
     shot = s.screenshot(s.root / "bar.png")
     for dy in range(0, 120):
-        if s.pixel(shot, g["x"] + 300, g["y"] + dy) in (APP_BACKGROUND, OTHER_BACKGROUND):
+        if s.pixel(shot, g["x"] + g["width"] - 20, g["y"] + dy) in (APP_BACKGROUND, OTHER_BACKGROUND):
             return dy
     return None
 
@@ -116,7 +123,7 @@ def case_mailto_goes_to_the_desktop():
         wait_until(lambda: recorded(log), 20, what="mailto: to reach the mail program")
         check(recorded(log) == ["mailto:destek@example.com?subject=Merhaba"], f"handed over: {recorded(log)}")
         # The page can ask for it too (a "write to us" button); the window stays either way.
-        server.evaluate("location.href = 'mailto:second@example.com'; return true;")
+        go(server, "mailto:second@example.com")
         wait_until(lambda: len(recorded(log)) == 2, 20, what="the page's mailto: to reach the mail program")
         check(server.evaluate("return location.href;") == ORIGIN + "/", "the window kept its document")
         terminate(shell)
@@ -136,13 +143,14 @@ def case_redirect_out_of_scope_and_back():
         _, shell, window = start_with_app(s, server=server)
         check(bar_gone(s, window, APP_BACKGROUND), "a bar over the application")
 
-        server.evaluate("location.href = '/login'; return true;")
+        go(server, "/login")
         other.wait_loaded()
         check(other.loaded == [f"{OTHER}/authorize?client=dorvatak"], f"the provider's page: {other.loaded}")
         wait_until(lambda: bar_shown(s, window, OTHER_BACKGROUND), 20, 0.3, what="the foreign-origin bar")
-        check(other.evaluate("return typeof window.dorvatak;") == "undefined", "the bridge on another site")
+        refused = invoke(other, "app.version")
+        check(refused[0] == "err" and "not allowed" in refused[1], f"the bridge on another site: {refused}")
 
-        other.evaluate("location.href = '/continue'; return true;")
+        go(other, "/continue")
         server.wait_loaded(2)
         check(server.loaded[-1] == ORIGIN + "/", f"back at the application: {server.loaded}")
         check("session=signed-in" in server.evaluate("return document.cookie;"), "the application's cookie")
@@ -156,7 +164,7 @@ def case_back_to_the_application_button():
     with Session() as s:
         server, shell, window = start_with_app(s)
         other = other_site({"/somewhere": OTHER_PAGE})
-        server.evaluate(f"location.href = '{OTHER}/somewhere'; return true;")
+        go(server, f"{OTHER}/somewhere")
         other.wait_loaded()
         wait_until(lambda: bar_shown(s, window, OTHER_BACKGROUND), 20, 0.3, what="the foreign-origin bar")
         height = bar_height(s, window)
@@ -194,7 +202,7 @@ def case_unreachable_foreign_site_is_not_retried():
     with Session() as s:
         server, shell, window = start_with_app(s)
         down = RefusingSite(OTHER_PORT)
-        server.evaluate(f"location.href = '{OTHER}/gone'; return true;")
+        go(server, f"{OTHER}/gone")
         wait_until(lambda: down.connections > 0, 20, what="the shell to try the other site")
         wait_until(lambda: bar_height(s, window) not in (None, 0), 20, 0.3, what="the bar with the failure")
         shot = s.screenshot(s.root / "failed.png")
@@ -248,7 +256,7 @@ def case_sign_in_popup_posts_to_its_opener_and_closes():
         check(popup != window, "the pop-up is a window of its own")
         check(other.evaluate("return [window.opener !== null, typeof window.dorvatak];") == [True, "undefined"],
               "the pop-up's opener and bridge")
-        other.evaluate(f"location.href = '{ORIGIN}/signed-in'; return true;")
+        go(other, f"{ORIGIN}/signed-in")
         wait_until(lambda: server.evaluate("return window.__messages.length;") == 1, 20,
                    what="the pop-up's message to its opener")
         message = server.evaluate("return window.__messages[0];")
@@ -312,7 +320,7 @@ def case_popup_cannot_go_to_files_or_scripts():
         # A script address runs in the page's own document, as any of its scripts would; it
         # takes the pop-up nowhere.
         for target in ("file:///etc/passwd", "javascript:void(0)", "file:///"):
-            other.evaluate(f"location.href = {json.dumps(target)}; return true;")
+            go(other, target)
         time.sleep(1)
         check(other.evaluate("return location.href;") == f"{OTHER}/signin", "the pop-up left its page")
         check(server.evaluate("return location.href;") == ORIGIN + "/", "the main window kept its document")
