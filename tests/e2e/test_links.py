@@ -76,10 +76,16 @@ def bar_gone(s, window, page_colour):
 
 
 def bar_height(s, window):
+    """The bar's height, read down its plain right end: where its colour gives way to the
+    page's; None without a bar over one of the test pages or the engine's error page."""
     g = s.geometry(window)
     shot = s.screenshot(s.root / "bar.png")
-    for dy in range(0, 120):
-        if s.pixel(shot, g["x"] + g["width"] - 20, g["y"] + dy) in (APP_BACKGROUND, OTHER_BACKGROUND):
+    x = g["x"] + g["width"] - 20
+    bar = s.pixel(shot, x, g["y"] + 1)
+    if bar in (APP_BACKGROUND, OTHER_BACKGROUND):
+        return None
+    for dy in range(2, 120):
+        if s.pixel(shot, x, g["y"] + dy) != bar:
             return dy
     return None
 
@@ -204,7 +210,7 @@ def case_unreachable_foreign_site_is_not_retried():
         down = RefusingSite(OTHER_PORT)
         go(server, f"{OTHER}/gone")
         wait_until(lambda: down.connections > 0, 20, what="the shell to try the other site")
-        wait_until(lambda: bar_height(s, window) not in (None, 0), 20, 0.3, what="the bar with the failure")
+        wait_until(lambda: bar_height(s, window), 20, 0.3, what="the bar with the failure")
         shot = s.screenshot(s.root / "failed.png")
         g = s.geometry(window)
         check(s.pixel(shot, g["x"] + 20, g["y"] + g["height"] - 20) != "0F1226", "the offline placeholder")
