@@ -260,8 +260,9 @@ def case_sign_in_popup_posts_to_its_opener_and_closes():
         other.wait_loaded()
         popup = s.find_window(f"127\\.0\\.0\\.1:{OTHER_PORT} · .*")
         check(popup != window, "the pop-up is a window of its own")
-        check(other.evaluate("return [window.opener !== null, typeof window.dorvatak];") == [True, "undefined"],
-              "the pop-up's opener and bridge")
+        check(other.evaluate("return window.opener !== null;") is True, "the pop-up has no opener")
+        refused = invoke(other, "app.version")
+        check(refused[0] == "err" and "not allowed" in refused[1], f"the pop-up's bridge: {refused}")
         go(other, f"{ORIGIN}/signed-in")
         wait_until(lambda: server.evaluate("return window.__messages.length;") == 1, 20,
                    what="the pop-up's message to its opener")

@@ -95,7 +95,7 @@ TEST(NavigationPolicy, TopDocumentNeverLoadsFilesScriptsOrData) {
     for (const char* address : {"file:///etc/passwd", "javascript:void(0)", "data:text/html,<b>x</b>"}) {
         EXPECT_EQ(admit_main_frame_load(address).verdict, Verdict::refuse) << address;
     }
-    for (const char* address : {"https://app.example.com/", "https://idp.test/", "about:blank",
+    for (const char* address : {"", "https://app.example.com/", "https://idp.test/", "about:blank",
                                 "dorvatak://localhost/index.html"}) {
         EXPECT_EQ(admit_main_frame_load(address).verdict, Verdict::load) << address;
     }

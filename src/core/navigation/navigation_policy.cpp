@@ -81,6 +81,8 @@ Decision decide_popup_navigation(const NavigationRequest& request) {
 }
 
 Decision admit_main_frame_load(std::string_view address) {
+    // A new window's view has no address yet when its first load starts.
+    if (address.empty()) return {};
     const auto parsed_address = parsed(address);
     if (!parsed_address) return unparsable(address);
     if (is_forbidden_for_top_document(parsed_address->scheme)) return forbidden(address);

@@ -47,7 +47,8 @@ Decision decide_main_window_navigation(const AppScope& scope, const NavigationRe
 // pop-ups do), never a local file or a script address.
 Decision decide_popup_navigation(const NavigationRequest& request);
 
-// A load the engine has started (or been redirected to) in a window's top document.
+// A load the engine has started (or been redirected to) in a window's top document; an
+// empty address (a new view before it has one) is nothing to refuse.
 Decision admit_main_frame_load(std::string_view address);
 
 // A request for a new window: `window.open`, a link with a target, a middle click.
