@@ -83,7 +83,10 @@ TEST(DeepLink, CommandLineTakesTheFirstLinkAndNamesTheRest) {
         EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
         EXPECT_LT(line.size(), 400u);
     }
-    EXPECT_NE(request.ignored[0].find("--unknown"), std::string::npos);
+    // Arguments are named by their place, never by their text, which may be private.
+    EXPECT_EQ(request.ignored[0].find("--unknown"), std::string::npos);
+    EXPECT_NE(request.ignored[0].find(" 1. "), std::string::npos) << request.ignored[0];
+    EXPECT_NE(request.ignored[1].find(" 3. "), std::string::npos) << request.ignored[1];
     EXPECT_NE(request.ignored[1].find("yalnız ilk"), std::string::npos);
 
     EXPECT_FALSE(read_launch_arguments(scope, {}).address);

@@ -75,12 +75,13 @@ TEST(NavigationPolicy, MainWindowNavigations) {
         {"about:blank", page, "https://app.example.com/", Verdict::load},
         {"about:srcdoc", page, "https://app.example.com/", Verdict::load},
         {"blob:https://app.example.com/1234", page, "https://app.example.com/", Verdict::load},
-        // Never: local files, script addresses, other pages of the shell's own scheme.
+        // The shell's own scheme, which serves its embedded page whatever the path.
+        {"dorvatak://elsewhere/etc/passwd", page, "dorvatak://localhost/", Verdict::load},
+        // Never: local files, script addresses.
         {"file:///etc/passwd", user, "https://app.example.com/", Verdict::refuse},
         {"file:///home/user/", page, "https://app.example.com/", Verdict::refuse},
         {"javascript:alert(1)", page, "https://app.example.com/", Verdict::refuse},
         {"JavaScript:alert(1)", user, "https://app.example.com/", Verdict::refuse},
-        {"dorvatak://open/x", page, "https://app.example.com/", Verdict::refuse},
         {"about:config", page, "https://app.example.com/", Verdict::refuse},
         {"https://", page, "https://app.example.com/", Verdict::refuse},
     };
@@ -188,6 +189,7 @@ TEST(PopupGate, OneGestureOpensOneWindow) {
 TEST(ForeignOriginBar, ShownOnlyOutsideTheApplication) {
     EXPECT_FALSE(bar_for_document(scope, "https://app.example.com/x", true));
     EXPECT_FALSE(bar_for_document(scope, "dorvatak://localhost/", true));
+    EXPECT_FALSE(bar_for_document(scope, "dorvatak://elsewhere/", false));
     EXPECT_FALSE(bar_for_document(scope, "about:blank", false));
     EXPECT_FALSE(bar_for_document(scope, "blob:https://app.example.com/1", false));
 

@@ -47,19 +47,6 @@ bool has_dot_segment(std::string_view argument) {
     return false;
 }
 
-// An argument as it may appear in one line of standard error: short, and without the
-// control characters that could forge further lines.
-std::string printable(std::string_view argument) {
-    constexpr std::size_t limit = 120;
-    std::string out;
-    for (const char c : argument.substr(0, limit)) {
-        const auto byte = static_cast<unsigned char>(c);
-        out.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
-    }
-    if (argument.size() > limit) out += "…";
-    return out;
-}
-
 Result<std::string> refused(std::string reason) { return Result<std::string>::failure(std::move(reason)); }
 
 }  // namespace
@@ -96,14 +83,18 @@ Result<std::string> deep_link_address(const AppScope& scope, std::string_view ar
 
 LaunchRequest read_launch_arguments(const AppScope& scope, const std::vector<std::string>& arguments) {
     LaunchRequest request;
-    for (const std::string& argument : arguments) {
-        auto address = deep_link_address(scope, argument);
+    // The lines name an argument by its place, never by its text: a link can carry a
+    // sign-in token or other private data, which has no business in a log.
+    const auto ignored = [&](std::size_t index, const std::string& reason) {
+        request.ignored.push_back("DorvaTak: komut satırının " + std::to_string(index + 1) +
+                                  ". bağımsız değişkeni yok sayıldı: " + reason + ".");
+    };
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        auto address = deep_link_address(scope, arguments[index]);
         if (!address) {
-            request.ignored.push_back("DorvaTak: komut satırındaki \"" + printable(argument) +
-                                      "\" yok sayıldı: " + address.error() + ".");
+            ignored(index, address.error());
         } else if (request.address) {
-            request.ignored.push_back("DorvaTak: komut satırındaki \"" + printable(argument) +
-                                      "\" yok sayıldı: yalnız ilk bağlantı açılır.");
+            ignored(index, "yalnız ilk bağlantı açılır");
         } else {
             request.address = std::move(address).value();
         }

@@ -26,7 +26,8 @@ Result<std::string> deep_link_address(const AppScope& scope, std::string_view ar
 // What a command line asks the shell to open.
 struct LaunchRequest {
     std::optional<std::string> address;  // the first argument that is a deep link
-    std::vector<std::string> ignored;    // one line for standard error per other argument
+    // One line for standard error per other argument, naming it by its place.
+    std::vector<std::string> ignored;
 };
 
 // `arguments` without the program's own path.

@@ -1,5 +1,7 @@
 #include "core/navigation/foreign_origin_bar.hpp"
 
+#include "core/config/app_config.hpp"
+
 namespace dorvatak::navigation {
 
 namespace {
@@ -28,8 +30,11 @@ std::string host_of(const url::Url& address) {
 std::optional<ForeignOriginBar> bar_for_document(const AppScope& scope, std::string_view address,
                                                  bool certificate_trusted) {
     const auto parsed = effective_address(address);
-    // An empty document (about:blank) belongs to whoever opened it; it shows no bar.
-    if (!parsed || !parsed->host || scope.contains(*parsed)) return std::nullopt;
+    // An empty document (about:blank) belongs to whoever opened it, and the shell's own
+    // scheme serves only the shell's page: neither shows the bar.
+    if (!parsed || !parsed->host || scope.contains(*parsed) || parsed->scheme == config::local_scheme) {
+        return std::nullopt;
+    }
     ForeignOriginBar bar;
     bar.host = host_of(*parsed);
     bar.secure = parsed->scheme == "https" && certificate_trusted;

@@ -60,10 +60,9 @@ Decision decide_main_window_navigation(const AppScope& scope, const NavigationRe
         }
         return {};
     }
-    if (scheme == config::local_scheme) {
-        if (scope.contains(*address)) return {};
-        return forbidden(request.address);
-    }
+    // The shell's own scheme serves only its embedded page, whatever the address says; the
+    // window may go there (the offline page's own links do).
+    if (scheme == config::local_scheme) return {};
     if (is_inner_document(*address) || scheme == "data") return {};
     if (is_forbidden_for_top_document(scheme) || scheme == "about") return forbidden(request.address);
     return {Verdict::hand_to_desktop, {}};
