@@ -70,7 +70,16 @@ def case_blob_downloads_with_hostile_names():
         for index, (name, _) in enumerate(HOSTILE):
             run_without_answer(server, blob_download(name, f"content {index}"))
             wait_until(lambda: len(finished(server)) == index + 1, 20, what=f"the download of {name!r}")
-        expected = sorted(["report.pdf"] + [safe for _, safe in HOSTILE])
+        # An export button's data: address downloads as a blob does.
+        run_without_answer(server, """
+const a = document.createElement('a');
+a.href = 'data:text/csv;charset=utf-8,x%2Cy%0A1%2C2%0A';
+a.download = '../export.csv';
+document.body.appendChild(a);
+a.click();""")
+        wait_until(lambda: len(finished(server)) == len(HOSTILE) + 1, 20, what="the data: download")
+        check((folder / "export.csv").read_text() == "x,y\n1,2\n", "the data: download's content")
+        expected = sorted(["report.pdf", "export.csv"] + [safe for _, safe in HOSTILE])
         check(files_in(folder) == expected, f"files: {files_in(folder)}")
         check((folder / "report.pdf").read_text() == "already here", "an existing file was overwritten")
         for index, (_, safe) in enumerate(HOSTILE):
@@ -85,8 +94,8 @@ def case_blob_downloads_with_hostile_names():
             by_id.setdefault(event["id"], []).append(event)
             check(set(event) == {"id", "state", "received", "total", "name"}, f"event fields: {event}")
             check("/" not in event["name"] and str(folder) not in json.dumps(event), f"a path in {event}")
-        check(len(by_id) == len(HOSTILE), f"downloads: {by_id}")
-        for (name, safe), (_, steps) in zip(HOSTILE, sorted(by_id.items())):
+        check(len(by_id) == len(HOSTILE) + 1, f"downloads: {by_id}")
+        for (name, safe), (_, steps) in zip(HOSTILE + [("../export.csv", "export.csv")], sorted(by_id.items())):
             check(steps[0]["state"] == "started" and steps[-1]["state"] == "finished", f"steps: {steps}")
             check(steps[-1]["name"] == safe, f"{name!r} finished as {steps[-1]['name']!r}")
             check(steps[-1]["received"] == steps[-1]["total"] > 0, f"sizes: {steps[-1]}")
