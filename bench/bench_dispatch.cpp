@@ -20,7 +20,8 @@ struct Router {
     fakes::RecordingEvents events;
     window_state::WindowStateService window_state;
     resources::ResourceTable resources;
-    operations::OperationContext context{config, backend, events, window_state, "/state.json", resources};
+    operations::PageListeners listeners;
+    operations::OperationContext context{config, backend, events, window_state, "/state.json", resources, listeners};
     bridge::InvocationRouter router{std::move(policy::build_admission_table(origin)).value(),
                                     operations::platform_operations(context)};
 };

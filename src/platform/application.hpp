@@ -44,6 +44,10 @@ public:
     // no such web view could take it.
     virtual bool emit(std::string_view target, std::string_view event, const Json& payload) = 0;
 
+    // Loads `address` as the new document of the web view labelled `label`; false when there
+    // is no such web view.
+    virtual bool navigate(std::string_view /*label*/, std::string_view /*address*/) { return false; }
+
     // Ends the event loop; the process then exits with `status` after the exit clean-up.
     virtual void request_exit(int status) = 0;
 

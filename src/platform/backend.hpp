@@ -59,6 +59,9 @@ public:
     virtual void notification_shown(Application& app) = 0;
     // The loop is ending; windows still exist and can be queried.
     virtual void exiting(Application& app) = 0;
+    // Where the main window's first load goes: the configured address unless the command
+    // line named a place inside the application.
+    virtual std::optional<std::string> launch_address() const { return std::nullopt; }
 };
 
 enum class HandOverOutcome {

@@ -84,6 +84,9 @@ class AppServer:
         self.pages = {"/": (HERE / "app_page.html").read_bytes()}
         self.pages.update(pages or {})
         self.extra_headers = {}
+        # path -> (status, headers, body): answers other than a page, such as a redirect
+        # that sets a cookie.
+        self.responses = {}
         self.jobs = queue.Queue()
         self.results = {}
         self.result_ready = threading.Condition()
@@ -133,6 +136,9 @@ class AppServer:
                         # page gets the job instead.
                         server.jobs.put(job)
                         raise
+                if path in server.responses:
+                    status, headers, body = server.responses[path]
+                    return self.send(status, body, "text/html; charset=utf-8", headers)
                 page = server.pages.get(path)
                 if page is None:
                     return self.send(404, b"not found")
@@ -405,6 +411,23 @@ class Session:
         g = self.geometry(window)
         return wait_until(lambda: self.pixel(self.screenshot(self.root / "placeholder.png"), g["x"] + 20, g["y"] + 20)
                           == PLACEHOLDER_BACKGROUND, timeout, 0.3, what="the placeholder on screen")
+    def install_recording_browser(self):
+        """A desktop application registered as the session's default handler of web
+        addresses, mailto: and folders, which writes every URI it is started with to a file:
+        what the shell hands to the desktop. Returns the log path."""
+        log = self.root / "handed-to-desktop.log"
+        log.touch()
+        applications = self.home / "data" / "applications"
+        applications.mkdir(parents=True, exist_ok=True)
+        types = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "inode/directory"]
+        (applications / "recording-browser.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Recording browser\n"
+            f"Exec={sys.executable} {HERE / 'helpers' / 'recording_browser.py'} {log} %u\n"
+            f"MimeType={';'.join(types)};\nNoDisplay=true\n")
+        (self.home / "config" / "mimeapps.list").write_text(
+            "[Default Applications]\n" + "".join(f"{t}=recording-browser.desktop\n" for t in types))
+        return log
+
     def start_helper(self, script, *args, bus_name=None):
         """Starts a program of helpers/ in the session; with `bus_name`, waits until it owns that name."""
         process = subprocess.Popen([sys.executable, "-u", str(HERE / "helpers" / script), *args], env=self.env,

@@ -37,8 +37,9 @@ struct Fixture {
     window_state::WindowStateService window_state;
     resources::ResourceTable resources;
     window_state::SaveThrottle state_saves;
-    operations::OperationContext context{config, backend, events, window_state,
-                                         "/config/com.dorvatak.app/.window-state.json", resources, state_saves};
+    operations::PageListeners listeners;
+    operations::OperationContext context{config,    backend,   events,      window_state, "/config/com.dorvatak.app/.window-state.json",
+                                         resources, state_saves, listeners};
     bridge::InvocationRouter router{admission_table(), operations::platform_operations(context)};
     std::vector<std::string> names;
 
@@ -59,6 +60,7 @@ struct Fixture {
 
     void reset() {
         resources.clear_for_page();
+        listeners.clear();
         window_state = window_state::WindowStateService();
         backend.files.clear();
         events.menu_items.clear();

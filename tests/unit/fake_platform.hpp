@@ -187,6 +187,8 @@ public:
     std::vector<Emitted> emitted;
     std::vector<int> exit_requests;
     std::vector<std::string> completed_launches;
+    // Every navigate request, as "label address".
+    std::vector<std::string> navigated;
 
     platform::Window* window(std::string_view label) override {
         const auto found = windows_.find(label);
@@ -207,6 +209,10 @@ public:
     bool emit(std::string_view target, std::string_view event, const Json& payload) override {
         emitted.push_back({std::string(target), std::string(event), payload});
         return emit_accepted;
+    }
+    bool navigate(std::string_view label, std::string_view address) override {
+        navigated.push_back(std::string(label) + " " + std::string(address));
+        return windows_.contains(label);
     }
     void request_exit(int status) override { exit_requests.push_back(status); }
     void complete_launch(std::string_view launch_token) override { completed_launches.emplace_back(launch_token); }

@@ -233,7 +233,9 @@ protected:
     window_state::WindowStateService window_state;
     resources::ResourceTable resources;
     window_state::SaveThrottle state_saves;
-    operations::OperationContext context{config, backend, events, window_state, state_file, resources, state_saves};
+    operations::PageListeners listeners;
+    operations::OperationContext context{config,    backend,     events,   window_state,
+                                         state_file, resources, state_saves, listeners};
     operations::OperationTable table = operations::platform_operations(context);
     DesktopFake app;
     FakeWindow& main = app.base.add_window("main");

@@ -49,21 +49,23 @@ void resolve_null(Invocation& invocation) { std::move(invocation.responder).reso
 
 }  // namespace
 
-void add_event_operations(OperationTable& table) {
+void add_event_operations(OperationTable& table, OperationContext& context) {
     // The page keeps its handlers itself; the shell checks the subscription and answers
     // with the handler's id, which the page uses to unsubscribe.
-    table.add("event.listen", [](Invocation& invocation, platform::Application&) {
+    table.add("event.listen", [&context](Invocation& invocation, platform::Application&) {
         const auto event = event_argument(invocation);
         if (!event) return;
         auto handler = dispatch::integer_argument(invocation.payload, invocation.command, "handler");
         if (!handler) return std::move(invocation.responder).reject(handler.error());
+        context.listeners.listen(*event, handler.value());
         std::move(invocation.responder).resolve(ReplyValue::json(handler.value()));
     });
-    table.add("event.unlisten", [](Invocation& invocation, platform::Application&) {
+    table.add("event.unlisten", [&context](Invocation& invocation, platform::Application&) {
         const auto event = event_argument(invocation);
         if (!event) return;
         auto id = dispatch::integer_argument(invocation.payload, invocation.command, "eventId");
         if (!id) return std::move(invocation.responder).reject(id.error());
+        context.listeners.unlisten(*event, id.value());
         resolve_null(invocation);
     });
     table.add("event.emit", [](Invocation& invocation, platform::Application& app) {

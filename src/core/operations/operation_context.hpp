@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/config/app_config.hpp"
+#include "core/operations/page_listeners.hpp"
 #include "core/resources/resource_table.hpp"
 #include "core/window_state/save_throttle.hpp"
 #include "core/window_state/window_state_service.hpp"
@@ -23,6 +24,8 @@ struct OperationContext {
     resources::ResourceTable& resources;
     // The page's window_state.save calls, at most one durable write a second.
     window_state::SaveThrottle& state_saves;
+    // The events the document in the main window listens for; emptied with the resources.
+    PageListeners& listeners;
 };
 
 }  // namespace dorvatak::operations

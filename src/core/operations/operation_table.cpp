@@ -5,7 +5,7 @@ namespace dorvatak::operations {
 OperationTable platform_operations(OperationContext& context) {
     OperationTable table;
     add_app_operations(table, context);
-    add_event_operations(table);
+    add_event_operations(table, context);
     add_image_operations(table, context);
     add_menu_operations(table, context);
     add_notification_operations(table);

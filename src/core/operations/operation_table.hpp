@@ -34,7 +34,7 @@ private:
 // must outlive the table.
 OperationTable platform_operations(OperationContext& context);
 
-void add_event_operations(OperationTable& table);
+void add_event_operations(OperationTable& table, OperationContext& context);
 void add_app_operations(OperationTable& table, OperationContext& context);
 void add_image_operations(OperationTable& table, OperationContext& context);
 void add_menu_operations(OperationTable& table, OperationContext& context);

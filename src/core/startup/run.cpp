@@ -84,6 +84,7 @@ int run_shell(platform::Backend& backend) {
         return fail(text);
     };
 
+    shell.first_launch(backend.command_line());
     if (auto text = backend.read_file(shell.state_file_path())) window_state.load(*text);
     {
         std::string path = backend.config_directory(package.bundle_identifier) + "/" +

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/navigation/deep_link.hpp"
+#include "core/navigation/deep_link_delivery.hpp"
 #include "core/shortcut/shortcut.hpp"
 #include "core/startup/command_line.hpp"
 #include "core/tray/tray_menu.hpp"
@@ -16,7 +18,9 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       backend_(backend),
       state_file_path_(std::move(state_file_path)),
       window_state_(window_state),
-      operation_context_{context.config, backend, *this, window_state, state_file_path_, resources_, state_saves_},
+      scope_(context.config.app_origin, config::local_origin),
+      operation_context_{context.config, backend,     *this,     window_state, state_file_path_,
+                         resources_,     state_saves_, listeners_},
       router_(context.admission, operations::platform_operations(operation_context_)) {}
 
 void Shell::window_created(platform::Application& app, platform::Window& window) {
@@ -98,6 +102,26 @@ Result<Unit> Shell::setup(platform::Application& app) {
     return Unit{};
 }
 
+namespace {
+
+// The arguments after the program's path, with a line on standard error for each one that
+// names nothing the shell opens.
+navigation::LaunchRequest read_command_line(const navigation::AppScope& scope,
+                                            const std::vector<std::string>& arguments) {
+    const std::vector<std::string> candidates(arguments.empty() ? arguments.begin() : arguments.begin() + 1,
+                                              arguments.end());
+    auto request = navigation::read_launch_arguments(scope, candidates);
+    for (const auto& line : request.ignored) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!request.ignored.empty()) std::fflush(stderr);
+    return request;
+}
+
+}  // namespace
+
+void Shell::first_launch(const std::vector<std::string>& arguments) {
+    launch_address_ = read_command_line(scope_, arguments).address;
+}
+
 void Shell::second_launch(const std::vector<std::string>& arguments, std::string_view,
                           std::string_view launch_token) {
     if (!app_) return;
@@ -107,7 +131,12 @@ void Shell::second_launch(const std::vector<std::string>& arguments, std::string
         app_->request_exit(0);
         return;
     }
+    const auto request = read_command_line(scope_, arguments);
+    // The window comes forward whatever the arguments were.
     window::show_and_focus(*app_, window::main_label, launch_token);
+    if (request.address) {
+        navigation::deliver_deep_link(*app_, *request.address, listeners_.listens(navigation::open_url_event));
+    }
 }
 
 void Shell::reopen_requested(platform::Application& app) { window::on_reopen(app); }
@@ -131,6 +160,7 @@ void Shell::page_changed(platform::Application&, std::string_view) {
     // The shell has one web view, so whatever is in the table belongs to the document that
     // has just gone.
     resources_.clear_for_page();
+    listeners_.clear();
 }
 
 void Shell::exiting(platform::Application& app) {

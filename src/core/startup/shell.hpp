@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/bridge/invocation_router.hpp"
+#include "core/navigation/app_scope.hpp"
+#include "core/operations/page_listeners.hpp"
 #include "core/operations/operation_context.hpp"
 #include "core/preferences/preferences.hpp"
 #include "core/resources/resource_table.hpp"
@@ -35,6 +37,11 @@ public:
     void shell_command(platform::Application& app, platform::Window& window, keys::Command command) override;
     void notification_shown(platform::Application& app) override;
     void exiting(platform::Application& app) override;
+    std::optional<std::string> launch_address() const override { return launch_address_; }
+
+    // The first copy's own command line, program path first: a deep link among the
+    // arguments becomes the first load.
+    void first_launch(const std::vector<std::string>& arguments);
 
     // The preferences file's path and its text (absent when there is no file yet).
     void load_preferences(std::string path, const std::string* text);
@@ -56,6 +63,9 @@ private:
     // What the page created; the operations reach it through their context.
     resources::ResourceTable resources_;
     window_state::SaveThrottle state_saves_;
+    operations::PageListeners listeners_;
+    navigation::AppScope scope_;
+    std::optional<std::string> launch_address_;
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;
     platform::Application* app_ = nullptr;  // known once the first window exists

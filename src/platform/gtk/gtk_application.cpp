@@ -61,6 +61,12 @@ bool GtkApplication::emit(std::string_view target, std::string_view event, const
     return main_bridge_->send_event(event, payload);
 }
 
+bool GtkApplication::navigate(std::string_view label, std::string_view address) {
+    if (!main_window_ || label != main_window_->label()) return false;
+    webkit_web_view_load_uri(main_window_->web_view(), std::string(address).c_str());
+    return true;
+}
+
 void GtkApplication::request_exit(int status) {
     if (exit_requested_) return;
     exit_requested_ = true;

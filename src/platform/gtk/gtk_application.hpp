@@ -42,6 +42,7 @@ public:
     Result<std::shared_ptr<platform::Tray>> new_tray(platform::TrayDescription description) override;
     const Icon* default_window_icon() const override;
     bool emit(std::string_view target, std::string_view event, const Json& payload) override;
+    bool navigate(std::string_view label, std::string_view address) override;
     void request_exit(int status) override;
     void complete_launch(std::string_view launch_token) override;
     void post(std::function<void()> task) override;

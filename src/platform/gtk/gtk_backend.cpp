@@ -15,7 +15,9 @@
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/gtk/gtk_application.hpp"
+#include "platform/gtk/downloads.hpp"
 #include "platform/gtk/main_window.hpp"
+#include "platform/gtk/navigation_controller.hpp"
 #include "platform/gtk/rendezvous_socket.hpp"
 #include "platform/gtk/web_engine.hpp"
 
@@ -155,7 +157,11 @@ public:
                 bridge.document_committed(uri ? uri : "");
                 events.page_changed(app, window.label());
             };
-            engine.load_remote(window.web_view(), window_config.url);
+            NavigationController navigation(engine, window, engine.scope(), app, events);
+            engine.on_foreign_load_failed = [&](const std::string& uri) { navigation.foreign_load_failed(uri); };
+            Downloads downloads(engine.context(), window, app, window_config.title,
+                                std::string(context.config.package.bundle_identifier));
+            engine.load_remote(window.web_view(), events.launch_address().value_or(window_config.url));
 
             events.window_created(app, window);
             // The window is created visible; a saved state never hides it.
@@ -175,6 +181,7 @@ public:
             if (events.setup(app)) {
                 if (!app.exit_requested()) g_main_loop_run(loop);
                 events.exiting(app);
+                navigation.close_popups();
                 // End the page's process before the engine's network process goes with ours:
                 // loads still under way would otherwise fail inside WebKit and say so on
                 // standard error.

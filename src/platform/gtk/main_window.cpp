@@ -90,14 +90,15 @@ MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, Web
     GObjectPtr<GdkPixbuf> pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(icon));
     gtk_window_set_icon(window_, pixbuf.get());
 
-    // The find bar sits above the page and takes no room while it is closed.
-    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    // A column: the foreign-origin bar, when there is one, and the find bar above the web
+    // view; the find bar takes no room while it is closed.
+    content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window_), content_);
     find_bar_ = std::make_unique<FindBar>(web_view_);
-    gtk_box_pack_start(GTK_BOX(column), find_bar_->widget(), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window_), column);
-    gtk_widget_show(column);
+    gtk_box_pack_end(GTK_BOX(content_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(content_), find_bar_->widget(), FALSE, FALSE, 0);
     gtk_widget_show(GTK_WIDGET(web_view_));
+    gtk_widget_show(content_);
     // The page has the keyboard from the start, as a browser's content area has; without a
     // focus widget the window would keep every key to itself until the user clicks.
     gtk_widget_grab_focus(GTK_WIDGET(web_view_));
@@ -114,6 +115,10 @@ MainWindow::~MainWindow() {
     signals_.clear();
     gtk_widget_destroy(GTK_WIDGET(window_));
 }
+
+void MainWindow::set_top_bar(GtkWidget* bar) { gtk_box_pack_start(GTK_BOX(content_), bar, FALSE, FALSE, 0); }
+
+void MainWindow::set_title(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer opaque) {
     auto* self = static_cast<MainWindow*>(opaque);

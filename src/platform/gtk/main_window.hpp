@@ -26,6 +26,9 @@ public:
 
     GtkWindow* gtk_window() const { return window_; }
     WebKitWebView* web_view() const { return web_view_; }
+    // Puts `bar` above the web view; the window holds it from then on.
+    void set_top_bar(GtkWidget* bar);
+    void set_title(const std::string& title);
 
     std::string_view label() const override { return label_; }
     void show() override;
@@ -75,6 +78,7 @@ private:
 
     std::string label_;
     GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list; destroyed in the destructor
+    GtkWidget* content_ = nullptr;  // owned by the window
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<FindBar> find_bar_;
     platform::Application& app_;

@@ -58,7 +58,8 @@ bool is_local(const std::string& uri) {
 
 }  // namespace
 
-WebEngine::WebEngine(const AppContext& context) : context_data_(context) {
+WebEngine::WebEngine(const AppContext& context)
+    : context_data_(context), scope_(context.config.app_origin, config::local_origin) {
     const auto& id = context.config.package.bundle_identifier;
     const std::string data_dir = user_data_directory(id);
     const std::string cache_dir = user_cache_directory(id);
@@ -133,6 +134,11 @@ WebKitWebView* WebEngine::create_web_view() {
                                         content_manager_.get(), "settings", settings_.get(), nullptr));
 }
 
+WebKitWebView* WebEngine::create_related_view(WebKitWebView* opener) {
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",
+                                        content_manager_.get(), "settings", settings_.get(), nullptr));
+}
+
 void WebEngine::load_remote(WebKitWebView* view, const std::string& url) {
     view_ = view;
     signals_.emplace_back(view, "load-failed", &WebEngine::on_load_failed, this);
@@ -164,14 +170,27 @@ void WebEngine::serve_local_page(WebKitURISchemeRequest* request, gpointer opaqu
 }
 
 gboolean WebEngine::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    auto* engine = static_cast<WebEngine*>(self);
     const std::string failed = uri ? uri : "";
     if (is_local(failed)) return FALSE;
-    static_cast<WebEngine*>(self)->handle_failure(view, failed, classify(error));
+    const auto failure = classify(error);
+    if (!engine->scope_.is_application(failed)) {
+        // Another site is not the shell's to keep trying: the engine shows its error page
+        // and the bar keeps the way back to the application.
+        if (failure != offline::LoadFailure::cancelled && engine->on_foreign_load_failed) {
+            engine->on_foreign_load_failed(failed);
+        }
+        return FALSE;
+    }
+    engine->handle_failure(view, failed, failure);
     return TRUE;  // the placeholder takes the engine's error page's place
 }
 
 gboolean WebEngine::on_tls_failed(WebKitWebView* view, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self) {
-    static_cast<WebEngine*>(self)->handle_failure(view, uri ? uri : "", offline::LoadFailure::tls);
+    auto* engine = static_cast<WebEngine*>(self);
+    // Another site's bad certificate ends in the engine's load failure, reported as such.
+    if (!engine->scope_.is_application(uri ? uri : "")) return FALSE;
+    engine->handle_failure(view, uri ? uri : "", offline::LoadFailure::tls);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/navigation/app_scope.hpp"
 #include "core/offline/offline_retry.hpp"
 #include "core/startup/app_context.hpp"
 #include "platform/gtk/glib_ptr.hpp"
@@ -14,7 +15,8 @@ namespace dorvatak::gtk {
 // The web engine as the shell sets it up: one web context with persistent website data
 // under the per-user data and cache directories, the local page scheme, and the test
 // certificate of a test build. It also brings the embedded placeholder on screen when the
-// remote page cannot be reached, and retries the remote page until it can.
+// application cannot be reached, and retries it until it can; a failed load of any other
+// site is only reported, never retried.
 class WebEngine {
 public:
     explicit WebEngine(const AppContext& context);
@@ -23,14 +25,20 @@ public:
     WebEngine& operator=(const WebEngine&) = delete;
 
     WebKitWebContext* context() const { return context_.get(); }
+    const navigation::AppScope& scope() const { return scope_; }
 
     // A new web view with the shell's settings; the caller owns the floating reference.
     WebKitWebView* create_web_view();
+    // A new web view in the same web process as `opener`, so that the two documents can
+    // reach each other (`window.opener`); the caller owns the floating reference.
+    WebKitWebView* create_related_view(WebKitWebView* opener);
     // Starts the view on `url` and keeps it on the remote page through network failures.
     void load_remote(WebKitWebView* view, const std::string& url);
 
     // Called when a top-level document of `view` commits.
     std::function<void(WebKitWebView*)> on_page_committed;
+    // Called when a top-level load of an address outside the application failed.
+    std::function<void(const std::string&)> on_foreign_load_failed;
 
 private:
     static void serve_local_page(WebKitURISchemeRequest* request, gpointer self);
@@ -45,6 +53,7 @@ private:
     void retry_now();
 
     const AppContext& context_data_;
+    navigation::AppScope scope_;
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitUserContentManager> content_manager_;

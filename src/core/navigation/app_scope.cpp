@@ -1,0 +1,48 @@
+#include "core/navigation/app_scope.hpp"
+
+namespace dorvatak::navigation {
+
+namespace {
+
+// The configured origins are canonicalised once, so that "HTTPS://App.Example:443" and the
+// engine's "https://app.example" compare equal.
+std::string canonical_origin(std::string_view origin) {
+    auto parsed = url::parse_url(origin);
+    if (!parsed) return std::string(origin);
+    return origin_of(parsed.value()).value_or(std::string(origin));
+}
+
+}  // namespace
+
+std::optional<std::string> origin_of(const url::Url& address) {
+    if (!address.host) return std::nullopt;
+    std::string origin = address.scheme + "://" + address.hostname();
+    if (address.port) origin += ":" + std::to_string(*address.port);
+    return origin;
+}
+
+std::optional<std::string> origin_of(std::string_view address) {
+    auto parsed = url::parse_url(address);
+    if (!parsed) return std::nullopt;
+    return origin_of(parsed.value());
+}
+
+AppScope::AppScope(std::string_view app_origin, std::string_view local_origin)
+    : app_origin_(canonical_origin(app_origin)), local_origin_(canonical_origin(local_origin)) {}
+
+bool AppScope::contains(const url::Url& address) const {
+    const auto origin = origin_of(address);
+    return origin && (*origin == app_origin_ || *origin == local_origin_);
+}
+
+bool AppScope::contains(std::string_view address) const {
+    auto parsed = url::parse_url(address);
+    return parsed && contains(parsed.value());
+}
+
+bool AppScope::is_application(std::string_view address) const {
+    const auto origin = origin_of(address);
+    return origin && *origin == app_origin_;
+}
+
+}  // namespace dorvatak::navigation

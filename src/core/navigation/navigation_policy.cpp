@@ -1,0 +1,123 @@
+#include "core/navigation/navigation_policy.hpp"
+
+#include "core/config/app_config.hpp"
+
+namespace dorvatak::navigation {
+
+namespace {
+
+// Addresses in messages are cut short: a page can make them as long as it likes.
+std::string shown(std::string_view address) {
+    constexpr std::size_t limit = 200;
+    if (address.size() <= limit) return std::string(address);
+    return std::string(address.substr(0, limit)) + "…";
+}
+
+Decision refuse(std::string reason) { return {Verdict::refuse, std::move(reason)}; }
+
+bool is_web(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+// Schemes that never leave the engine: the page's own in-memory documents.
+bool is_inner_document(const url::Url& address) {
+    if (address.scheme == "blob") return true;
+    if (address.scheme != "about") return false;
+    const std::string path = address.pathname();
+    return path == "blank" || path == "srcdoc";
+}
+
+// Addresses a page must not put into a window: they would show the user's files, run a
+// script under another document's name, or show content without any origin to its name.
+bool is_forbidden_for_top_document(std::string_view scheme) {
+    return scheme == "file" || scheme == "javascript" || scheme == "data";
+}
+
+std::optional<url::Url> parsed(std::string_view address) {
+    auto result = url::parse_url(address);
+    if (!result) return std::nullopt;
+    return std::move(result).value();
+}
+
+Decision unparsable(std::string_view address) {
+    return refuse("DorvaTak: \"" + shown(address) + "\" geçerli bir adres değil; açılmadı.");
+}
+
+Decision forbidden(std::string_view address) {
+    return refuse("DorvaTak: sayfa \"" + shown(address) + "\" adresini açmak istedi; bu tür adreslere izin verilmez.");
+}
+
+}  // namespace
+
+Decision decide_main_window_navigation(const AppScope& scope, const NavigationRequest& request) {
+    const auto address = parsed(request.address);
+    if (!address) return unparsable(request.address);
+    const std::string& scheme = address->scheme;
+    if (is_web(scheme)) {
+        if (scope.contains(*address)) return {};
+        // A link the user follows within the foreign site the window is on (an identity
+        // provider's own pages) stays; one to yet another site goes to the browser.
+        if (request.initiator == Initiator::user_link && origin_of(*address) != origin_of(request.current_document)) {
+            return {Verdict::hand_to_desktop, {}};
+        }
+        return {};
+    }
+    // The shell's own scheme serves only its embedded page, whatever the address says; the
+    // window may go there (the offline page's own links do).
+    if (scheme == config::local_scheme) return {};
+    if (is_inner_document(*address) || scheme == "data") return {};
+    if (is_forbidden_for_top_document(scheme) || scheme == "about") return forbidden(request.address);
+    return {Verdict::hand_to_desktop, {}};
+}
+
+Decision decide_popup_navigation(const NavigationRequest& request) {
+    const auto address = parsed(request.address);
+    if (!address) return unparsable(request.address);
+    const std::string& scheme = address->scheme;
+    if (is_web(scheme) || is_inner_document(*address) || scheme == "data") return {};
+    if (is_forbidden_for_top_document(scheme) || scheme == "about" || scheme == config::local_scheme) {
+        return forbidden(request.address);
+    }
+    return {Verdict::hand_to_desktop, {}};
+}
+
+Decision admit_main_frame_load(std::string_view address) {
+    // A new window's view has no address yet when its first load starts.
+    if (address.empty()) return {};
+    const auto parsed_address = parsed(address);
+    if (!parsed_address) return unparsable(address);
+    if (is_forbidden_for_top_document(parsed_address->scheme)) return forbidden(address);
+    return {};
+}
+
+NewWindowDecision PopupGate::decide(const NewWindowRequest& request, Clock::time_point now) {
+    const std::string_view target = request.address.empty() ? std::string_view("about:blank") : request.address;
+    if (!request.user_gesture) {
+        return {NewWindowVerdict::refuse, "DorvaTak: kullanıcı bir şeye tıklamadan açılmak istenen pencere engellendi."};
+    }
+    const auto address = parsed(target);
+    if (!address) return {NewWindowVerdict::refuse, unparsable(target).reason};
+    const std::string& scheme = address->scheme;
+
+    NewWindowVerdict verdict = NewWindowVerdict::popup;
+    if (is_web(scheme)) {
+        // A link with a target, or `window.open` without features: what a browser would show
+        // in a new tab, so it goes to the browser.
+        if (request.initiator == Initiator::user_link || !request.has_window_features) {
+            verdict = NewWindowVerdict::hand_to_desktop;
+        }
+    } else if (is_inner_document(*address)) {
+        // An empty window that the opener fills, or one of the page's own in-memory
+        // documents: no browser could show it, so it is a pop-up.
+    } else if (is_forbidden_for_top_document(scheme) || scheme == "about" || scheme == config::local_scheme) {
+        return {NewWindowVerdict::refuse, forbidden(target).reason};
+    } else {
+        verdict = NewWindowVerdict::hand_to_desktop;
+    }
+
+    if (last_popup_ && now - *last_popup_ < same_gesture) {
+        return {NewWindowVerdict::refuse, "DorvaTak: aynı tıklamayla açılmak istenen bir pencere daha engellendi."};
+    }
+    last_popup_ = now;
+    return {verdict, {}};
+}
+
+}  // namespace dorvatak::navigation

@@ -1,0 +1,227 @@
+#include "platform/gtk/downloads.hpp"
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/downloads/download_name.hpp"
+#include "core/window/main_window.hpp"
+#include "platform/gtk/desktop_facts.hpp"
+#include "platform/gtk/desktop_launcher.hpp"
+#include "platform/gtk/main_window.hpp"
+
+namespace dorvatak::gtk {
+
+namespace {
+
+std::string downloads_folder() {
+    if (auto folder = user_directory_path(platform::UserDirectory::downloads)) return *folder;
+    // The folder the XDG user directories name by default when the user has none set.
+    return std::string(g_get_home_dir()) + "/Downloads";
+}
+
+bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+// Moves the finished file to its name without ever replacing a file that took that name in
+// the meantime.
+std::optional<std::string> move_into_place(const std::string& folder, const std::string& partial,
+                                           const std::string& name) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto chosen = downloads::free_name(name, [&](const std::string& n) { return exists(folder + "/" + n); });
+        if (!chosen) return std::nullopt;
+        const std::string target = folder + "/" + *chosen;
+        if (renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return chosen;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct Downloads::Active {
+    Downloads* owner;
+    std::int64_t id;
+    GObjectPtr<WebKitDownload> download;
+    std::string folder;
+    std::string name;
+    std::string partial;  // the path written to
+    bool failed = false;
+    bool announced = false;
+    std::vector<SignalConnection> signals;
+};
+
+Downloads::Downloads(WebKitWebContext* context, MainWindow& window, platform::Application& app,
+                     std::string base_title, std::string desktop_entry)
+    : context_(context),
+      window_(window),
+      app_(app),
+      base_title_(std::move(base_title)),
+      desktop_entry_(std::move(desktop_entry)) {
+    signals_.emplace_back(context_, "download-started", &Downloads::on_started, this);
+}
+
+Downloads::~Downloads() {
+    signals_.clear();
+    for (auto& [id, active] : active_) {
+        active->signals.clear();
+        webkit_download_cancel(active->download.get());
+        if (!active->partial.empty()) g_unlink(active->partial.c_str());
+    }
+    active_.clear();
+}
+
+void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer opaque) {
+    auto* self = static_cast<Downloads*>(opaque);
+    auto active = std::make_unique<Active>();
+    active->owner = self;
+    active->id = self->next_id_++;
+    active->download = GObjectPtr<WebKitDownload>::retain(download);
+    webkit_download_set_allow_overwrite(download, FALSE);
+    Active* raw = active.get();
+    raw->signals.emplace_back(download, "decide-destination", &Downloads::on_decide_destination, raw);
+    raw->signals.emplace_back(download, "received-data", &Downloads::on_received, raw);
+    raw->signals.emplace_back(download, "failed", &Downloads::on_failed, raw);
+    raw->signals.emplace_back(download, "finished", &Downloads::on_finished, raw);
+    self->active_[raw->id] = std::move(active);
+}
+
+gboolean Downloads::on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer opaque) {
+    auto* active = static_cast<Active*>(opaque);
+    Downloads* self = active->owner;
+    active->folder = downloads_folder();
+    g_mkdir_with_parents(active->folder.c_str(), 0755);
+    active->name = downloads::safe_download_name(suggested ? suggested : "");
+    const std::string unique = std::to_string(getpid()) + "-" + std::to_string(active->id);
+    active->partial = active->folder + "/" + downloads::partial_name(active->name, unique);
+    GCharPtr uri(g_filename_to_uri(active->partial.c_str(), nullptr, nullptr));
+    webkit_download_set_destination(download, uri.get());
+
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    const guint64 length = response ? webkit_uri_response_get_content_length(response) : 0;
+    active->announced = true;
+    self->app_.emit(window::main_label, downloads::download_event,
+                    self->tracker_.started(active->id, active->name,
+                                           length ? std::optional<std::uint64_t>(length) : std::nullopt));
+    self->show_progress();
+    return TRUE;
+}
+
+void Downloads::on_received(WebKitDownload* download, guint64, gpointer opaque) {
+    auto* active = static_cast<Active*>(opaque);
+    Downloads* self = active->owner;
+    if (!active->announced) return;
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    const guint64 length = response ? webkit_uri_response_get_content_length(response) : 0;
+    const auto payload = self->tracker_.progressed(active->id, webkit_download_get_received_data_length(download),
+                                                   length ? std::optional<std::uint64_t>(length) : std::nullopt);
+    if (!payload) return;
+    self->app_.emit(window::main_label, downloads::download_event, *payload);
+    self->show_progress();
+}
+
+void Downloads::on_failed(WebKitDownload*, GError*, gpointer opaque) {
+    auto* active = static_cast<Active*>(opaque);
+    if (active->failed) return;
+    active->failed = true;
+    active->owner->fail(*active);
+}
+
+void Downloads::on_finished(WebKitDownload*, gpointer opaque) {
+    auto* active = static_cast<Active*>(opaque);
+    // The engine reports a failure and then the end of the download as well.
+    if (active->failed) return active->owner->forget(*active);
+    active->owner->complete(*active);
+}
+
+void Downloads::complete(Active& active) {
+    const auto final_name = move_into_place(active.folder, active.partial, active.name);
+    if (!final_name) {
+        std::fprintf(stderr, "DorvaTak: indirilen %s İndirilenler klasörüne taşınamadı.\n", active.name.c_str());
+        std::fflush(stderr);
+        active.failed = true;
+        fail(active);
+        return forget(active);
+    }
+    app_.emit(window::main_label, downloads::download_event, tracker_.finished(active.id, *final_name));
+    notify(tracker_.finished_notice(*final_name));
+    forget(active);
+}
+
+void Downloads::fail(Active& active) {
+    // Nothing half-written stays behind, neither under our temporary name nor the engine's.
+    if (!active.partial.empty()) {
+        g_unlink(active.partial.c_str());
+        g_unlink((active.partial + ".wkdownload").c_str());
+    }
+    if (!active.announced) return;
+    app_.emit(window::main_label, downloads::download_event, tracker_.failed(active.id));
+    notify(tracker_.failed_notice(active.name));
+}
+
+void Downloads::forget(Active& active) {
+    const std::int64_t id = active.id;
+    // Signal handlers of this download may still be on the stack: it goes once they are done.
+    auto node = active_.extract(id);
+    if (node.empty()) return;
+    auto* kept = node.mapped().release();
+    g_idle_add(
+        [](gpointer opaque) -> gboolean {
+            delete static_cast<Active*>(opaque);
+            return G_SOURCE_REMOVE;
+        },
+        kept);
+    show_progress();
+}
+
+void Downloads::notify(const downloads::DownloadNotice& notice) {
+    const std::string icon(desktop_entry_);
+    GObjectPtr<NotifyNotification> notification =
+        GObjectPtr<NotifyNotification>::adopt(notify_notification_new(notice.title.c_str(), notice.body.c_str(), icon.c_str()));
+    notify_notification_set_hint(notification.get(), "desktop-entry", g_variant_new_string(desktop_entry_.c_str()));
+    struct Click {
+        std::weak_ptr<int> alive;
+        std::string folder;
+        GtkWindow* window;
+    };
+    GCharPtr folder_uri(g_filename_to_uri(downloads_folder().c_str(), nullptr, nullptr));
+    notify_notification_add_action(
+        notification.get(), "default", "Klasörü aç",
+        [](NotifyNotification*, char*, gpointer opaque) {
+            auto* click = static_cast<Click*>(opaque);
+            if (click->alive.expired()) return;
+            open_with_desktop(click->folder, click->window);
+        },
+        new Click{alive_, folder_uri ? folder_uri.get() : "", window_.gtk_window()},
+        [](gpointer opaque) { delete static_cast<Click*>(opaque); });
+    GError* raw = nullptr;
+    notify_notification_show(notification.get(), &raw);
+    GErrorPtr error(raw);
+    // A few are kept so that their clicks still arrive; older ones are long gone from view.
+    constexpr std::size_t kept = 16;
+    notices_.push_back(std::move(notification));
+    if (notices_.size() > kept) notices_.erase(notices_.begin());
+}
+
+void Downloads::show_progress() {
+    window_.set_title(tracker_.window_title(base_title_));
+    // Docks that follow the Unity launcher API (Plank, Dash to Dock, KDE's task manager)
+    // show the progress on the application's icon.
+    GError* raw = nullptr;
+    GObjectPtr<GDBusConnection> bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    GErrorPtr error(raw);
+    if (!bus) return;
+    const auto share = tracker_.overall_progress();
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&properties, "{sv}", "progress", g_variant_new_double(share.value_or(0)));
+    g_variant_builder_add(&properties, "{sv}", "progress-visible", g_variant_new_boolean(share.has_value()));
+    const std::string app_uri = "application://" + desktop_entry_ + ".desktop";
+    g_dbus_connection_emit_signal(bus.get(), nullptr, "/com/dorvatak/app/launcher", "com.canonical.Unity.LauncherEntry",
+                                  "Update", g_variant_new("(sa{sv})", app_uri.c_str(), &properties), nullptr);
+}
+
+}  // namespace dorvatak::gtk

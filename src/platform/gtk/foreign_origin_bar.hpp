@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/navigation/foreign_origin_bar.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace dorvatak::gtk {
+
+// The slim bar above the main window's web view while it shows another site. It shows what
+// the core decided and reports the button; it decides nothing.
+class ForeignOriginBarWidget {
+public:
+    explicit ForeignOriginBarWidget(std::function<void()> on_back);
+    ~ForeignOriginBarWidget();
+    ForeignOriginBarWidget(const ForeignOriginBarWidget&) = delete;
+    ForeignOriginBarWidget& operator=(const ForeignOriginBarWidget&) = delete;
+
+    GtkWidget* widget() const { return box_; }
+    // Shows `bar`, or hides the bar when there is none.
+    void show(const std::optional<navigation::ForeignOriginBar>& bar);
+
+private:
+    static void on_clicked(GtkButton*, gpointer self);
+
+    GtkWidget* box_ = nullptr;  // a reference of ours until the window holds it
+    GtkWidget* icon_ = nullptr;
+    GtkWidget* label_ = nullptr;
+    std::function<void()> on_back_;
+    std::vector<SignalConnection> signals_;
+};
+
+}  // namespace dorvatak::gtk

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/navigation/app_scope.hpp"
+#include "core/navigation/navigation_policy.hpp"
+#include "platform/backend.hpp"
+#include "platform/gtk/foreign_origin_bar.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace dorvatak::gtk {
+
+class MainWindow;
+class PopupWindow;
+class WebEngine;
+
+// Carries the core's navigation decisions out on the main window's web view: where a
+// navigation goes (the window, the desktop, nowhere), the foreign-origin bar, the way back
+// to the application, and the pop-up windows the page opens.
+class NavigationController {
+public:
+    NavigationController(WebEngine& engine, MainWindow& window, const navigation::AppScope& scope,
+                         platform::Application& app, platform::ShellEvents& events);
+    ~NavigationController();
+    NavigationController(const NavigationController&) = delete;
+    NavigationController& operator=(const NavigationController&) = delete;
+
+    // A top-level load of a foreign address failed: the bar says so and keeps its button.
+    void foreign_load_failed(const std::string& uri);
+    // Closes every pop-up; they go with the application.
+    void close_popups();
+
+private:
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+
+    friend class PopupWindow;
+    // Decides a request for a new window from `opener`; returns the pop-up's web view, or
+    // nullptr when no pop-up is made.
+    WebKitWebView* new_window(WebKitWebView* opener, WebKitNavigationAction* action);
+    void popup_closed(PopupWindow* popup);
+    void back_to_application();
+
+    WebEngine& engine_;
+    MainWindow& window_;
+    const navigation::AppScope& scope_;
+    platform::Application& app_;
+    platform::ShellEvents& events_;
+    ForeignOriginBarWidget bar_;
+    navigation::PopupGate popup_gate_;
+    std::string failed_uri_;  // the foreign address whose load failed last, until the next load
+    std::vector<std::unique_ptr<PopupWindow>> popups_;
+    unsigned popup_serial_ = 0;
+    // Tells a deferred task whether the controller is still there.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::vector<SignalConnection> signals_;
+};
+
+// Facts about a navigation as the engine reports them, in the core's terms.
+navigation::Initiator initiator_of(WebKitNavigationAction* action);
+
+// Whether the engine trusts the connection of `view`'s committed document.
+bool certificate_trusted(WebKitWebView* view);
+
+// Writes a refusal's line to standard error.
+void report_refusal(const std::string& reason);
+
+}  // namespace dorvatak::gtk
