@@ -45,20 +45,21 @@ def wm_class(s, window):
 
 
 def installed_processes(s):
-    """Pids of the copies of the staged binary on this session's display.
+    """Pids of the copies of the staged binary of this session.
 
     A copy that the launcher started is no child of the test; it is found through /proc,
-    where other tests' copies run too, on displays of their own.
+    where other tests' copies run too. Their displays may have the same number (each test's
+    X server has a /tmp and a network of its own), so a copy is known by its home directory.
     """
     pids = []
-    display = f"DISPLAY={s.display}".encode()
+    home = f"HOME={s.home}".encode()
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
             continue
         try:
             if os.readlink(entry / "exe") != str(BINARY):
                 continue
-            if display in (entry / "environ").read_bytes().split(b"\0"):
+            if home in (entry / "environ").read_bytes().split(b"\0"):
                 pids.append(int(entry.name))
         except OSError:
             pass
