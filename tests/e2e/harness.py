@@ -336,7 +336,9 @@ class Session:
     def x(self, *args, check_status=True):
         return run(*args, env=self.env, check_status=check_status, **self.as_user)
 
-    def find_window(self, title="DorvaTak", timeout=30.0, visible=True):
+    # The first start on a freshly installed system is slow (the engine's libraries and
+    # caches are cold), so a window gets a minute to appear.
+    def find_window(self, title="DorvaTak", timeout=60.0, visible=True):
         def search():
             args = ["xdotool", "search"]
             if visible:
