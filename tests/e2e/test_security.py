@@ -7,7 +7,9 @@ import subprocess
 import sys
 import time
 
-from harness import (ORIGIN, SOCKET_PATH, AppServer, Session, TestFailure, check, invoke as call, main,
+from pathlib import Path
+
+from harness import (HERE, ORIGIN, SHELL, SOCKET_PATH, AppServer, Session, TestFailure, check, invoke as call, main,
                      start_with_app as started, terminate, wait_until)
 from devtools_client import Inspector
 
@@ -298,9 +300,13 @@ def case_marker_appears_nowhere():
                            ("second stderr", second_err)):
             check(marker not in text, f"the marker is in the shell's {name}: {text[:300]!r}")
         hits = []
+        # The test's own files say the marker, and a checkout or build tree may lie under /tmp.
+        ours = [str(HERE.parents[1]), str(Path(SHELL).resolve().parent)]
         for root in (s.home, "/tmp"):
             for directory, _, files in os.walk(root):
                 if str(directory).startswith(str(s.root)) and root == "/tmp":
+                    continue
+                if any(directory == top or directory.startswith(top + os.sep) for top in ours):
                     continue
                 for name in files:
                     path = os.path.join(directory, name)
