@@ -46,6 +46,23 @@ void report_refusal(const std::string& reason) {
     std::fflush(stderr);
 }
 
+void carry_out(WebKitPolicyDecision* decision, const navigation::Decision& verdict, const std::string& uri,
+               GtkWindow* parent) {
+    switch (verdict.verdict) {
+        case navigation::Verdict::load:
+            webkit_policy_decision_use(decision);
+            return;
+        case navigation::Verdict::hand_to_desktop:
+            webkit_policy_decision_ignore(decision);
+            open_with_desktop(uri, parent);
+            return;
+        case navigation::Verdict::refuse:
+            webkit_policy_decision_ignore(decision);
+            report_refusal(verdict.reason);
+            return;
+    }
+}
+
 NavigationController::NavigationController(WebEngine& engine, MainWindow& window, const navigation::AppScope& scope,
                                            platform::Application& app, platform::ShellEvents& events)
     : engine_(engine),
@@ -103,19 +120,7 @@ gboolean NavigationController::on_decide_policy(WebKitWebView* view, WebKitPolic
     const char* current = webkit_web_view_get_uri(view);
     const auto verdict =
         navigation::decide_main_window_navigation(self->scope_, {uri, initiator_of(action), current ? current : ""});
-    switch (verdict.verdict) {
-        case navigation::Verdict::load:
-            webkit_policy_decision_use(decision);
-            break;
-        case navigation::Verdict::hand_to_desktop:
-            webkit_policy_decision_ignore(decision);
-            open_with_desktop(uri, self->window_.gtk_window());
-            break;
-        case navigation::Verdict::refuse:
-            webkit_policy_decision_ignore(decision);
-            report_refusal(verdict.reason);
-            break;
-    }
+    carry_out(decision, verdict, uri, self->window_.gtk_window());
     return TRUE;
 }
 

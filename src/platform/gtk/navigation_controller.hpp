@@ -70,4 +70,9 @@ bool certificate_trusted(WebKitWebView* view);
 // Writes a refusal's line to standard error.
 void report_refusal(const std::string& reason);
 
+// Carries the core's verdict on a navigation out on the engine's decision: load it, hand the
+// address to the desktop (with `parent` for the launch), or refuse it with its line.
+void carry_out(WebKitPolicyDecision* decision, const navigation::Decision& verdict, const std::string& uri,
+               GtkWindow* parent);
+
 }  // namespace dorvatak::gtk

@@ -90,19 +90,7 @@ gboolean PopupWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const std::string uri = request && webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
     const auto verdict = navigation::decide_popup_navigation({uri, initiator_of(action), {}});
-    switch (verdict.verdict) {
-        case navigation::Verdict::load:
-            webkit_policy_decision_use(decision);
-            break;
-        case navigation::Verdict::hand_to_desktop:
-            webkit_policy_decision_ignore(decision);
-            open_with_desktop(uri, self->window_);
-            break;
-        case navigation::Verdict::refuse:
-            webkit_policy_decision_ignore(decision);
-            report_refusal(verdict.reason);
-            break;
-    }
+    carry_out(decision, verdict, uri, self->window_);
     return TRUE;
 }
 
