@@ -45,7 +45,6 @@ public:
 
     // The preferences file's path and its text (absent when there is no file yet).
     void load_preferences(std::string path, const std::string* text);
-    const preferences::Preferences& preferences() const { return preferences_; }
 
     // A second copy handed its command line over (without the launch token's argument);
     // runs on the event loop's thread.
