@@ -12,6 +12,7 @@
 #include "core/reply.hpp"
 #include "core/result.hpp"
 #include "platform/notifications.hpp"
+#include "platform/permissions.hpp"
 #include "platform/images.hpp"
 #include "platform/menus.hpp"
 #include "platform/tray.hpp"
@@ -74,6 +75,8 @@ public:
     virtual std::optional<Monitor> primary_monitor() const { return std::nullopt; }
     virtual std::optional<std::string> user_directory(UserDirectory /*directory*/) const { return std::nullopt; }
     virtual ViewControls* view_controls(std::string_view /*label*/) { return nullptr; }
+    // Where the user is asked about the page's requests in the window labelled `label`.
+    virtual PermissionPrompt* permission_prompt(std::string_view /*label*/) { return nullptr; }
     // The window shell's own libraries and their versions, for people reading a report.
     virtual std::string platform_version() const { return {}; }
 };

@@ -12,6 +12,7 @@
 #include "core/keys/shell_keys.hpp"
 #include "core/result.hpp"
 #include "platform/application.hpp"
+#include "platform/permissions.hpp"
 #include "platform/window.hpp"
 
 namespace dorvatak {
@@ -57,6 +58,9 @@ public:
     virtual void shell_command(Application& app, Window& window, keys::Command command) = 0;
     // A notification went up on the desktop, from the page or the shell.
     virtual void notification_shown(Application& app) = 0;
+    // The page asked for a capture device, the location or the clipboard. Dropping the
+    // request unanswered denies it.
+    virtual void permission_requested(Application& /*app*/, PermissionRequest /*request*/) {}
     // The loop is ending; windows still exist and can be queried.
     virtual void exiting(Application& app) = 0;
     // Where the main window's first load goes: the configured address unless the command

@@ -28,6 +28,7 @@ TLS_DIR = os.environ.get("DORVATAK_TEST_TLS_DIR", "")
 SOCKET_PATH = "/tmp/com_dorvatak_app_si.sock"
 # The sound server's one output in every session.
 SOUND_SINK = "dorvatak_null"
+SOUND_SOURCE = "dorvatak_silence"
 
 
 class TestFailure(AssertionError):
@@ -277,9 +278,10 @@ class Session:
         raise TestFailure(f"openbox did not start: {log_path.read_text()!r}")
 
     def start_sound_server(self):
-        """A PulseAudio server whose only output is a null sink, as a desktop session has a
-        sound server: without one the engine's audio sink fails and media elements report
-        that they cannot play. What reaches the sink can be recorded from its monitor."""
+        """A PulseAudio server whose only output is a null sink and only input a null source,
+        as a desktop session has a sound server: without one the engine's audio sink fails and
+        media elements report that they cannot play, and the page finds no microphone. What
+        reaches the sink can be recorded from its monitor."""
         socket_path = self.home / "runtime" / "pulse" / "native"
         socket_path.parent.mkdir(mode=0o700, exist_ok=True)
         if self.as_user:
@@ -289,6 +291,8 @@ class Session:
         sound = subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
              f"--load=module-null-sink sink_name={SOUND_SINK}",
+             # A silent microphone, so that the page has a capture device to ask for.
+             f"--load=module-null-source source_name={SOUND_SOURCE}",
              f"--load=module-native-protocol-unix socket={socket_path} auth-anonymous=1"],
             env=self.env, stdout=self.sound_log, stderr=self.sound_log, **self.as_user)
         self.processes.append(sound)
@@ -346,7 +350,22 @@ class Session:
             result = self.x(*args, "--name", f"^{title}$", check_status=False)
             ids = result.stdout.split()
             return ids[0] if ids else None
-        return wait_until(search, timeout, what=f"window {title!r}")
+        try:
+            return wait_until(search, timeout, what=f"window {title!r}")
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; {self.describe_shells()}") from None
+
+    def describe_shells(self):
+        """What became of the shells this session launched, for a failure message: a window
+        that never comes is a crash, an early exit or a hang, and each reads differently."""
+        states = []
+        for shell in self.shells:
+            if shell.poll() is None:
+                states.append(f"shell {shell.pid} still running")
+            else:
+                _, err = shell.communicate()
+                states.append(f"shell {shell.pid} exited with {shell.returncode}: {err[-2000:]!r}")
+        return "; ".join(states) or "no shell launched"
 
     def window_ids(self, title="DorvaTak", visible=True):
         args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", f"^{title}$"]

@@ -48,6 +48,50 @@ TEST(Preferences, WrittenFileReadsBackTheSame) {
     EXPECT_EQ(serialize_preferences(Preferences{}), "{\n  \"zoom\": 1.0\n}\n");
 }
 
+TEST(Preferences, PermissionAnswersOfEveryShape) {
+    using permissions::Answer;
+    using permissions::Kind;
+    struct AnswersCase {
+        std::string text;
+        permissions::Answers answers;
+        bool rewritten;
+    };
+    const AnswersCase cases[] = {
+        {R"({"zoom": 1, "permissions": {"camera": "granted", "microphone": "denied"}})",
+         {{Kind::camera, Answer::granted}, {Kind::microphone, Answer::denied}}, false},
+        {R"({"zoom": 1, "permissions": {"screen": "granted", "geolocation": "denied", "clipboard": "granted"}})",
+         {{Kind::screen, Answer::granted}, {Kind::geolocation, Answer::denied}, {Kind::clipboard, Answer::granted}},
+         false},
+        {R"({"zoom": 1, "permissions": {}})", {}, false},
+        // An answer of a kind this shell does not know, or an answer it cannot read, is
+        // dropped: the user is asked again rather than granted by a guess.
+        {R"({"zoom": 1, "permissions": {"camera": "granted", "teleport": "granted"}})",
+         {{Kind::camera, Answer::granted}}, true},
+        {R"({"zoom": 1, "permissions": {"camera": "yes", "microphone": true, "screen": null}})", {}, true},
+        {R"({"zoom": 1, "permissions": ["camera"]})", {}, true},
+        {R"({"zoom": 1, "permissions": "granted"})", {}, true},
+    };
+    for (const auto& c : cases) {
+        const auto loaded = parse_preferences(&c.text);
+        EXPECT_EQ(loaded.preferences.permissions, c.answers) << c.text;
+        EXPECT_EQ(loaded.needs_rewrite, c.rewritten) << c.text;
+        EXPECT_DOUBLE_EQ(loaded.preferences.zoom, 1.0) << c.text;
+    }
+}
+
+TEST(Preferences, PermissionAnswersReadBackTheSame) {
+    Preferences written;
+    written.zoom = 1.3;
+    written.permissions = {{permissions::Kind::microphone, permissions::Answer::granted},
+                           {permissions::Kind::geolocation, permissions::Answer::denied}};
+    const std::string text = serialize_preferences(written);
+    EXPECT_EQ(text, "{\n  \"zoom\": 1.3,\n  \"permissions\": {\n    \"microphone\": \"granted\",\n"
+                    "    \"geolocation\": \"denied\"\n  }\n}\n");
+    const auto loaded = parse_preferences(&text);
+    EXPECT_EQ(loaded.preferences, written);
+    EXPECT_FALSE(loaded.needs_rewrite);
+}
+
 TEST(Preferences, ZoomStepsByTenthsWithinRange) {
     struct Step {
         double from;

@@ -9,6 +9,9 @@ namespace dorvatak::preferences {
 
 namespace {
 
+constexpr const char* granted = "granted";
+constexpr const char* denied = "denied";
+
 int tenths_of(double level) {
     if (!std::isfinite(level)) return 10;
     const double tenths = std::round(level * 10);
@@ -35,12 +38,33 @@ LoadedPreferences parse_preferences(const std::string* text) {
             loaded.needs_rewrite = true;
         }
     }
+    if (const auto answers = json.find("permissions"); answers != json.end()) {
+        if (!answers->is_object()) loaded.needs_rewrite = true;
+        const auto& entries = answers->is_object() ? *answers : nlohmann::json::object();
+        for (const auto& [key, value] : entries.items()) {
+            const auto kind = permissions::kind_for_key(key);
+            const std::string answer = value.is_string() ? value.get<std::string>() : "";
+            if (kind && (answer == granted || answer == denied)) {
+                loaded.preferences.permissions[*kind] =
+                    answer == granted ? permissions::Answer::granted : permissions::Answer::denied;
+            } else {
+                loaded.needs_rewrite = true;
+            }
+        }
+    }
     return loaded;
 }
 
 std::string serialize_preferences(const Preferences& preferences) {
     nlohmann::ordered_json json;
     json["zoom"] = preferences.zoom;
+    if (!preferences.permissions.empty()) {
+        nlohmann::ordered_json answers = nlohmann::ordered_json::object();
+        for (const auto& [kind, answer] : preferences.permissions) {
+            answers[std::string(permissions::key_of(kind))] = answer == permissions::Answer::granted ? granted : denied;
+        }
+        json["permissions"] = std::move(answers);
+    }
     return json.dump(2) + "\n";
 }
 

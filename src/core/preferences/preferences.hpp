@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/permissions/permission_kind.hpp"
+
 namespace dorvatak::preferences {
 
 // What the user chose in the window beside its geometry, kept in a small file of its own next
@@ -15,6 +17,8 @@ inline constexpr int max_zoom_tenths = 30;
 
 struct Preferences {
     double zoom = 1.0;
+    // The user's answers to the page's permission requests, per kind.
+    permissions::Answers permissions;
 
     bool operator==(const Preferences&) const = default;
 };
@@ -27,7 +31,7 @@ struct LoadedPreferences {
 };
 
 // The preferences in `text`; anything unusable falls back to its default, a zoom level out of
-// range is clamped. `text` absent means there is no file yet.
+// range is clamped, an answer that names no known kind or no known answer is dropped. `text` absent means there is no file yet.
 LoadedPreferences parse_preferences(const std::string* text);
 
 // The file's text: a JSON object, pretty-printed with two-space indentation.

@@ -4,6 +4,7 @@
 
 #include "core/navigation/deep_link.hpp"
 #include "core/navigation/deep_link_delivery.hpp"
+#include "core/permissions/permission_question.hpp"
 #include "core/shortcut/shortcut.hpp"
 #include "core/startup/command_line.hpp"
 #include "core/tray/tray_menu.hpp"
@@ -21,7 +22,8 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       scope_(context.config.app_origin, config::local_origin),
       operation_context_{context.config, backend,     *this,     window_state, state_file_path_,
                          resources_,     state_saves_, listeners_},
-      router_(context.admission, operations::platform_operations(operation_context_)) {}
+      router_(context.admission, operations::platform_operations(operation_context_)),
+      permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }) {}
 
 void Shell::window_created(platform::Application& app, platform::Window& window) {
     app_ = &app;
@@ -33,7 +35,11 @@ void Shell::load_preferences(std::string path, const std::string* text) {
     preferences_path_ = std::move(path);
     auto loaded = preferences::parse_preferences(text);
     preferences_ = loaded.preferences;
-    if (loaded.needs_rewrite) backend_.write_file_atomically(preferences_path_, preferences::serialize_preferences(preferences_));
+    if (loaded.needs_rewrite) save_preferences();
+}
+
+void Shell::save_preferences() {
+    backend_.write_file_atomically(preferences_path_, preferences::serialize_preferences(preferences_));
 }
 
 void Shell::shell_command(platform::Application& app, platform::Window& window, keys::Command command) {
@@ -56,8 +62,7 @@ void Shell::shell_command(platform::Application& app, platform::Window& window, 
         controls->set_zoom(level);
         if (level == preferences_.zoom) return;
         preferences_.zoom = level;
-        // A failed write keeps the old file; the level still holds for this run.
-        backend_.write_file_atomically(preferences_path_, preferences::serialize_preferences(preferences_));
+        save_preferences();
         return;
     }
     case Command::quit:
@@ -68,6 +73,16 @@ void Shell::shell_command(platform::Application& app, platform::Window& window, 
 void Shell::notification_shown(platform::Application& app) {
     platform::ViewControls* controls = app.view_controls(window::main_label);
     if (controls && !controls->has_focus()) controls->request_attention();
+}
+
+void Shell::permission_requested(platform::Application& app, platform::PermissionRequest request) {
+    permissions_.request(std::move(request), [&app](const std::string& origin, const std::vector<permissions::Kind>& kinds,
+                                                    std::function<void(platform::PermissionChoice)> answered) {
+        platform::PermissionPrompt* prompt = app.permission_prompt(window::main_label);
+        if (!prompt) return false;
+        prompt->ask(permissions::question_for(origin, kinds), std::move(answered));
+        return true;
+    });
 }
 
 void Shell::window_moved(platform::Window& window, PhysicalPosition position) {

@@ -7,6 +7,7 @@
 #include "core/navigation/app_scope.hpp"
 #include "core/operations/page_listeners.hpp"
 #include "core/operations/operation_context.hpp"
+#include "core/permissions/permission_broker.hpp"
 #include "core/preferences/preferences.hpp"
 #include "core/resources/resource_table.hpp"
 #include "core/shortcut/held_shortcut_notice.hpp"
@@ -36,6 +37,7 @@ public:
     void page_changed(platform::Application& app, std::string_view webview_label) override;
     void shell_command(platform::Application& app, platform::Window& window, keys::Command command) override;
     void notification_shown(platform::Application& app) override;
+    void permission_requested(platform::Application& app, platform::PermissionRequest request) override;
     void exiting(platform::Application& app) override;
     std::optional<std::string> launch_address() const override { return launch_address_; }
 
@@ -55,6 +57,10 @@ public:
     const std::string& state_file_path() const { return state_file_path_; }
 
 private:
+    // Writes the preferences file whole; a failed write keeps the old file, and what was
+    // chosen still holds for this run.
+    void save_preferences();
+
     const AppContext& context_;
     platform::Backend& backend_;
     std::string state_file_path_;
@@ -70,6 +76,7 @@ private:
     platform::Application* app_ = nullptr;  // known once the first window exists
     std::string preferences_path_;
     preferences::Preferences preferences_;
+    permissions::PermissionBroker permissions_;
     shortcut::HeldShortcutNotice held_shortcut_;
     bool close_handler_installed_ = false;
     bool setup_failed_ = false;

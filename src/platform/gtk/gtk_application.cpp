@@ -20,6 +20,11 @@ platform::ViewControls* GtkApplication::view_controls(std::string_view label) {
     return nullptr;
 }
 
+platform::PermissionPrompt* GtkApplication::permission_prompt(std::string_view label) {
+    if (main_window_ && main_window_->label() == label) return permission_prompt_;
+    return nullptr;
+}
+
 Result<Unit> GtkApplication::create_tray(platform::TrayDescription description) {
     const std::string id = description.id;
     if (trays_.contains(id)) return Result<Unit>::failure("a tray icon with the id " + id + " exists already");

@@ -30,12 +30,15 @@ public:
     // Where menu activations go: every menu of the application reports to the core.
     void set_events(platform::ShellEvents* events) { events_ = events; }
     void set_notifications(DesktopNotifications* notifications) { notifications_ = notifications; }
+    // Where the main window asks the user about the page's requests.
+    void set_permission_prompt(platform::PermissionPrompt* prompt) { permission_prompt_ = prompt; }
     MainWindow* main_window() const { return main_window_; }
     int exit_status() const { return exit_status_; }
     bool exit_requested() const { return exit_requested_; }
 
     platform::Window* window(std::string_view label) override;
     platform::ViewControls* view_controls(std::string_view label) override;
+    platform::PermissionPrompt* permission_prompt(std::string_view label) override;
     std::vector<Monitor> monitors() const override { return display_monitors(); }
     Result<Unit> create_tray(platform::TrayDescription description) override;
     platform::Tray* tray(std::string_view id) override;
@@ -68,6 +71,7 @@ private:
     std::map<std::string, std::unique_ptr<platform::Tray>, std::less<>> trays_;
     unsigned tray_serial_ = 0;
     platform::ShellEvents* events_ = nullptr;
+    platform::PermissionPrompt* permission_prompt_ = nullptr;
     DesktopNotifications* notifications_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     PixbufImageCodec image_codec_;

@@ -14,6 +14,8 @@
 #include "platform/gtk/files.hpp"
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/notifications.hpp"
+#include "platform/gtk/permission_dialog.hpp"
+#include "platform/gtk/permission_requests.hpp"
 #include "platform/gtk/gtk_application.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/main_window.hpp"
@@ -157,6 +159,9 @@ public:
                 bridge.document_committed(uri ? uri : "");
                 events.page_changed(app, window.label());
             };
+            PermissionDialog permission_dialog(window.gtk_window());
+            app.set_permission_prompt(&permission_dialog);
+            PermissionRequests permission_requests(window.web_view(), app, events);
             NavigationController navigation(engine, window, engine.scope(), app, events);
             engine.on_foreign_load_failed = [&](const std::string& uri) { navigation.foreign_load_failed(uri); };
             Downloads downloads(engine.context(), window, app, window_config.title,

@@ -116,6 +116,10 @@ WebEngine::WebEngine(const AppContext& context)
     // A document restored from the back-forward cache would come back without going through
     // the bridge's install; the shell keeps one document per view alive instead.
     webkit_settings_set_enable_page_cache(settings_.get(), FALSE);
+    // Camera, microphone and screen capture, and calls between pages; each capture is
+    // asked of the user before the page gets it.
+    webkit_settings_set_enable_media_stream(settings_.get(), TRUE);
+    webkit_settings_set_enable_webrtc(settings_.get(), TRUE);
     if (!has_gpu()) {
         webkit_settings_set_hardware_acceleration_policy(settings_.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }

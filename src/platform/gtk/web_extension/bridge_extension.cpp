@@ -1,6 +1,7 @@
 // The web-process half of the page bridge. It runs inside WebKit's web process and gives
 // the top frame of each document the page-side bridge. Frames inside the page get nothing:
-// no handler, no message channel, no global. Every call carries the address of the document
+// no handler, no message channel, no global; and they may not ask for capture devices, the
+// location or the clipboard (frame_guard.js). Every call carries the address of the document
 // that made it, read here from the frame, and is refused when that document is no longer
 // the one on screen.
 #include <gio/gunixfdlist.h>
@@ -20,6 +21,8 @@
 
 extern "C" const std::uint8_t dorvatak_bridge_js[];
 extern "C" const std::uint8_t dorvatak_bridge_js_end[];
+extern "C" const std::uint8_t dorvatak_frame_guard_js[];
+extern "C" const std::uint8_t dorvatak_frame_guard_js_end[];
 
 namespace {
 
@@ -280,8 +283,18 @@ void install(PageBridge* bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
     if (factory) g_object_unref(factory);
 }
 
+// Runs before any of the frame's own scripts can, as the frame's window object is new.
+void guard_inner_frame(WebKitScriptWorld* world, WebKitFrame* frame) {
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    const auto length = static_cast<gssize>(dorvatak_frame_guard_js_end - dorvatak_frame_guard_js);
+    JSCValue* result = jsc_context_evaluate_with_source_uri(
+        context, reinterpret_cast<const char*>(dorvatak_frame_guard_js), length, "dorvatak://frame_guard.js", 1);
+    if (result) g_object_unref(result);
+    g_object_unref(context);
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    if (!webkit_frame_is_main_frame(frame)) return;
+    if (!webkit_frame_is_main_frame(frame)) return guard_inner_frame(world, frame);
     auto* bridge = static_cast<PageBridge*>(g_object_get_data(G_OBJECT(page), "dorvatak-bridge"));
     if (bridge) install(bridge, world, frame);
 }

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""What the page may ask of the user: capture devices, the location, the clipboard. The
+application's own top document asks through a dialog whose answer is remembered; any other
+document or frame is refused without one."""
+import json
+
+from harness import (HERE, ORIGIN, AppServer, Session, check, main, start_with_app, terminate, wait_until)
+
+APP_PORT = int(ORIGIN.rsplit(":", 1)[1])
+OTHER = f"https://127.0.0.1:{APP_PORT + 1}"
+DIALOG_TITLE = "İzin isteği"
+
+# What a page runs to ask for the microphone: the promise is kept in the page, so that the
+# test can answer the dialog while the request waits.
+ASK_MICROPHONE = """
+window.asked = navigator.mediaDevices.getUserMedia({audio: true}).then(
+    stream => { stream.getTracks().forEach(t => t.stop()); return 'granted'; }, e => e.name);
+return true;
+"""
+ASK_LOCATION = """
+window.asked = new Promise(done => navigator.geolocation.getCurrentPosition(
+    () => done('position'), e => done(e.code === e.PERMISSION_DENIED ? 'denied' : 'allowed, no position')));
+return true;
+"""
+# A frame of another site, allowed by its embedder to ask, that asks for everything it can
+# and tells its embedder what became of each.
+FOREIGN_FRAME = b"""<!doctype html><meta charset="utf-8"><body><script>
+(async () => {
+  const results = {};
+  const media = async (constraints) => navigator.mediaDevices.getUserMedia(constraints).then(
+      s => { s.getTracks().forEach(t => t.stop()); return 'granted'; }, e => e.name);
+  results.microphone = await media({audio: true});
+  results.location = await new Promise(done => navigator.geolocation.getCurrentPosition(
+      () => done('position'), e => done(e.code === 1 ? 'denied' : 'allowed, no position')));
+  results.clipboard = await navigator.clipboard.readText().then(() => 'read', e => e.name);
+  parent.postMessage(results, '*');
+})();
+</script>"""
+
+
+def preferences_file(session):
+    return session.home / "config" / "com.dorvatak.app" / "preferences.json"
+
+
+def dialogs(session):
+    found = session.x("xdotool", "search", "--onlyvisible", "--name", f"^{DIALOG_TITLE}$", check_status=False)
+    return found.stdout.split()
+
+
+def answer(session, key):
+    """Answers the one open question with its button's access key."""
+    wait_until(lambda: dialogs(session), 15, what="a permission dialog")
+    # Whatever else the page asks meanwhile waits for this question's answer.
+    shown = dialogs(session)
+    check(len(shown) == 1, f"{len(shown)} permission dialogs at once")
+    dialog = shown[0]
+    session.x("xdotool", "windowactivate", "--sync", dialog, check_status=False)
+    wait_until(lambda: session.active_window() == dialog, 10, what="the dialog to take the focus")
+    session.x("xdotool", "key", "--clearmodifiers", key)
+    wait_until(lambda: not dialogs(session), 10, what="the dialog to close")
+
+
+def outcome(server):
+    return wait_until(lambda: server.evaluate("return await Promise.race([window.asked, "
+                                              "new Promise(r => setTimeout(() => r(null), 200))]);"),
+                      20, what="the page's request to be answered")
+
+
+def ask(server, script):
+    server.evaluate(script)
+
+
+def case_the_application_asks_once_and_the_answer_is_remembered():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        ask(server, ASK_MICROPHONE)
+        answer(s, "alt+i")
+        check(outcome(server) == "granted", "the microphone was not granted after izin ver")
+        # Asked again, in this run and after a restart: granted with no dialog.
+        ask(server, ASK_MICROPHONE)
+        check(outcome(server) == "granted", "the remembered answer was not applied")
+        check(not dialogs(s), "a second dialog for a remembered answer")
+
+        ask(server, ASK_LOCATION)
+        answer(s, "alt+r")
+        check(outcome(server) == "denied", "the location was not refused after reddet")
+        saved = json.loads(preferences_file(s).read_text())
+        check(saved.get("permissions") == {"microphone": "granted", "geolocation": "denied"},
+              f"preferences file {saved}")
+        terminate(shell)
+
+        server.loaded.clear()
+        shell = s.launch()
+        server.wait_loaded()
+        ask(server, ASK_MICROPHONE)
+        check(outcome(server) == "granted", "the microphone not granted after a restart")
+        ask(server, ASK_LOCATION)
+        check(outcome(server) == "denied", "the location not refused after a restart")
+        check(not dialogs(s), "a dialog after a restart")
+        terminate(shell)
+
+        # Deleting the file forgets the answers.
+        preferences_file(s).unlink()
+        server.loaded.clear()
+        shell = s.launch()
+        server.wait_loaded()
+        ask(server, ASK_LOCATION)
+        answer(s, "alt+i")
+        check(outcome(server) == "allowed, no position", "the location was not allowed after izin ver")
+        terminate(shell)
+
+
+def case_a_storm_of_requests_asks_once_and_closing_the_dialog_refuses_this_once():
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        server.evaluate("""
+            window.asked = Promise.all(Array.from({length: 50}, () =>
+                navigator.mediaDevices.getUserMedia({audio: true}).then(
+                    s => { s.getTracks().forEach(t => t.stop()); return 'granted'; }, e => e.name)))
+              .then(all => [...new Set(all)].join());
+            return true;
+        """)
+        answer(s, "Escape")
+        check(outcome(server) == "NotAllowedError", "a closed dialog did not refuse every waiting request")
+        check(not preferences_file(s).exists()
+              or "permissions" not in json.loads(preferences_file(s).read_text()),
+              "a closed dialog was remembered as an answer")
+        # The engine itself refuses the rest of that document's requests; the next document
+        # asks again.
+        before = len(server.loaded)
+        server.evaluate("setTimeout(() => location.reload(), 300); return true;")
+        server.wait_loaded(before + 1)
+        ask(server, ASK_MICROPHONE)
+        answer(s, "alt+i")
+        check(outcome(server) == "granted", "asked again after a closed dialog, and allowed")
+        terminate(shell)
+
+
+def case_a_frame_of_another_site_is_refused_without_a_question():
+    with Session() as s:
+        other = AppServer(port=APP_PORT + 1, pages={"/frame": FOREIGN_FRAME}).start()
+        server, shell, window = start_with_app(s)
+        result = server.evaluate(f"""
+            const results = new Promise(done => addEventListener('message', e => done(e.data), {{once: true}}));
+            const frame = document.createElement('iframe');
+            frame.allow = 'microphone; camera; geolocation; clipboard-read; display-capture';
+            frame.src = {json.dumps(OTHER + "/frame")};
+            document.body.appendChild(frame);
+            return await results;
+        """, timeout=30)
+        check(result == {"microphone": "NotAllowedError", "location": "denied", "clipboard": "NotAllowedError"},
+              f"the foreign frame got {result}")
+        check(not dialogs(s), "the foreign frame's requests raised a dialog")
+        check(not preferences_file(s).exists()
+              or "permissions" not in json.loads(preferences_file(s).read_text()),
+              "the foreign frame's requests were remembered")
+        terminate(shell)
+        other.stop()
+
+
+if __name__ == "__main__":
+    main(globals())
