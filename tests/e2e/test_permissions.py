@@ -70,6 +70,18 @@ def ask(server, script):
     server.evaluate(script)
 
 
+def remembers_no_answer(session):
+    path = preferences_file(session)
+    return not path.exists() or "permissions" not in json.loads(path.read_text())
+
+
+def restart(session, server):
+    server.loaded.clear()
+    shell = session.launch()
+    server.wait_loaded()
+    return shell
+
+
 def case_the_application_asks_once_and_the_answer_is_remembered():
     with Session() as s:
         server, shell, window = start_with_app(s)
@@ -89,9 +101,7 @@ def case_the_application_asks_once_and_the_answer_is_remembered():
               f"preferences file {saved}")
         terminate(shell)
 
-        server.loaded.clear()
-        shell = s.launch()
-        server.wait_loaded()
+        shell = restart(s, server)
         ask(server, ASK_MICROPHONE)
         check(outcome(server) == "granted", "the microphone not granted after a restart")
         ask(server, ASK_LOCATION)
@@ -101,9 +111,7 @@ def case_the_application_asks_once_and_the_answer_is_remembered():
 
         # Deleting the file forgets the answers.
         preferences_file(s).unlink()
-        server.loaded.clear()
-        shell = s.launch()
-        server.wait_loaded()
+        shell = restart(s, server)
         ask(server, ASK_LOCATION)
         answer(s, "alt+i")
         check(outcome(server) == "allowed, no position", "the location was not allowed after izin ver")
@@ -122,9 +130,7 @@ def case_a_storm_of_requests_asks_once_and_closing_the_dialog_refuses_this_once(
         """)
         answer(s, "Escape")
         check(outcome(server) == "NotAllowedError", "a closed dialog did not refuse every waiting request")
-        check(not preferences_file(s).exists()
-              or "permissions" not in json.loads(preferences_file(s).read_text()),
-              "a closed dialog was remembered as an answer")
+        check(remembers_no_answer(s), "a closed dialog was remembered as an answer")
         # The engine itself refuses the rest of that document's requests; the next document
         # asks again.
         before = len(server.loaded)
@@ -151,9 +157,7 @@ def case_a_frame_of_another_site_is_refused_without_a_question():
         check(result == {"microphone": "NotAllowedError", "location": "denied", "clipboard": "NotAllowedError"},
               f"the foreign frame got {result}")
         check(not dialogs(s), "the foreign frame's requests raised a dialog")
-        check(not preferences_file(s).exists()
-              or "permissions" not in json.loads(preferences_file(s).read_text()),
-              "the foreign frame's requests were remembered")
+        check(remembers_no_answer(s), "the foreign frame's requests were remembered")
         terminate(shell)
         other.stop()
 

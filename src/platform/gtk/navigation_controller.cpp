@@ -46,6 +46,14 @@ void report_refusal(const std::string& reason) {
     std::fflush(stderr);
 }
 
+bool stop_refused_load(WebKitWebView* view, const std::string& uri) {
+    const auto admitted = navigation::admit_main_frame_load(uri);
+    if (admitted.verdict != navigation::Verdict::refuse) return false;
+    report_refusal(admitted.reason);
+    webkit_web_view_stop_loading(view);
+    return true;
+}
+
 void carry_out(WebKitPolicyDecision* decision, const navigation::Decision& verdict, const std::string& uri,
                GtkWindow* parent) {
     switch (verdict.verdict) {
@@ -130,11 +138,7 @@ void NavigationController::on_load_changed(WebKitWebView* view, WebKitLoadEvent 
     const std::string uri = raw ? raw : "";
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
         if (event == WEBKIT_LOAD_STARTED) self->failed_uri_.clear();
-        const auto admitted = navigation::admit_main_frame_load(uri);
-        if (admitted.verdict == navigation::Verdict::refuse) {
-            report_refusal(admitted.reason);
-            webkit_web_view_stop_loading(view);
-        }
+        stop_refused_load(view, uri);
         return;
     }
     if (event != WEBKIT_LOAD_COMMITTED) return;

@@ -70,6 +70,10 @@ bool certificate_trusted(WebKitWebView* view);
 // Writes a refusal's line to standard error.
 void report_refusal(const std::string& reason);
 
+// On a load of `view` that starts or is redirected: stops one that the core refuses for the
+// main frame (a script or local file address, say), with its line. True when it was stopped.
+bool stop_refused_load(WebKitWebView* view, const std::string& uri);
+
 // Carries the core's verdict on a navigation out on the engine's decision: load it, hand the
 // address to the desktop (with `parent` for the launch), or refuse it with its line.
 void carry_out(WebKitPolicyDecision* decision, const navigation::Decision& verdict, const std::string& uri,

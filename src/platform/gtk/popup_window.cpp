@@ -99,11 +99,7 @@ void PopupWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
     const char* raw = webkit_web_view_get_uri(view);
     const std::string uri = raw ? raw : "";
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-        const auto admitted = navigation::admit_main_frame_load(uri);
-        if (admitted.verdict == navigation::Verdict::refuse) {
-            report_refusal(admitted.reason);
-            webkit_web_view_stop_loading(view);
-        }
+        stop_refused_load(view, uri);
         return;
     }
     if (event != WEBKIT_LOAD_COMMITTED) return;
