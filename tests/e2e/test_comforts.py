@@ -65,8 +65,10 @@ def case_zoom_keys_scale_the_page_and_the_level_survives_a_restart():
         check(saved == {"zoom": 1.2}, f"preferences file {saved}")
         terminate(shell)
 
-        shell = s.launch()
         server.loaded.clear()
+        shell = s.launch()
+        # A new copy has a new window; its id may or may not be the old one's.
+        window = s.find_window()
         server.wait_loaded()
         wait_for_zoom(server, base, 1.2)
         # The compact window keeps the level.
