@@ -11,7 +11,7 @@ class AppOperations : public OperationsTest {};
 
 TEST_F(AppOperations, IdentityAndNeutralAnswers) {
     const std::pair<std::string, Json> cases[] = {
-        {"app.version", "0.3.7"},
+        {"app.version", std::string(build::version)},
         {"app.name", "DorvaTak"},
         {"app.identifier", "com.dorvatak.app"},
         {"app.platform_version", "GTK 3.24, WebKitGTK 2.50"},

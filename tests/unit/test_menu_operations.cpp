@@ -276,7 +276,7 @@ TEST_F(MenuOperations, DefaultMenuAndWindowMenus) {
     const Json edit = ok(call("menu.items", {{"handle", top[1]["handle"]}}));
     app.presenter.window_menus[0].activated(std::static_pointer_cast<MenuItem>(node(help[0]["handle"])));
     app.presenter.window_menus[0].activated(std::static_pointer_cast<MenuItem>(node(edit[3]["handle"])));
-    EXPECT_EQ(app.presenter.about, std::vector<std::string>{"DorvaTak 0.3.7"});
+    EXPECT_EQ(app.presenter.about, std::vector<std::string>{"DorvaTak " + std::string(build::version)});
     EXPECT_EQ(app.details.requests, std::vector<std::string>{"edit(2)"});
     // macOS's own menus mean nothing here, but the handle is still checked.
     EXPECT_EQ(ok(call("menu.set_as_help_menu", {{"handle", top[3]["handle"]}})), nullptr);

@@ -37,8 +37,8 @@ bool plausible_https_origin(std::string_view origin) {
 
 Result<AppConfig> build_app_config() {
     AppConfig config;
-    if (!parse_version(build::version, config.package)) {
-        return Result<AppConfig>::failure("the version \"" + std::string(build::version) + "\" does not parse");
+    if (!parse_version(config.package.version, config.package)) {
+        return Result<AppConfig>::failure("the version \"" + std::string(config.package.version) + "\" does not parse");
     }
     if (!plausible_https_origin(build::app_origin)) {
         return Result<AppConfig>::failure("the application origin \"" + std::string(build::app_origin) +

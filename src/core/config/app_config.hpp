@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "build_config.hpp"
 #include "core/geometry.hpp"
 #include "core/icon.hpp"
 #include "core/result.hpp"
@@ -11,10 +12,11 @@ namespace dorvatak::config {
 
 struct PackageInfo {
     std::string_view product_name = "DorvaTak";
-    std::string_view version = "0.3.7";
+    // The project's version as CMake's project() has it; its parts are read from it.
+    std::string_view version = build::version;
     int version_major = 0;
-    int version_minor = 3;
-    int version_patch = 7;
+    int version_minor = 0;
+    int version_patch = 0;
     std::string_view bundle_identifier = "com.dorvatak.app";
     std::string_view short_name = "dorvatak";
     std::string_view authors = "";
@@ -33,10 +35,8 @@ struct WindowConfig {
     bool resizable = true;
     bool decorations = true;
     bool visible = true;
-    bool focus = true;
-    bool devtools = true;
-    bool drag_drop_enabled = false;  // files dropped on the window are the web engine's business
-    bool incognito = false;          // persistent website data: logins survive restarts
+    bool focus = true;     // the window takes the focus when it first shows
+    bool devtools = true;  // the web inspector (the context menu, Ctrl+Shift+I, webview.toggle_devtools)
 };
 
 struct AppConfig {

@@ -172,7 +172,7 @@ public:
             // The window is created visible; a saved state never hides it.
             if (window_config.visible && !window.is_visible()) {
                 window.show();
-                window.focus();
+                if (window_config.focus) window.focus();
             }
 
             const auto quit = [](gpointer opaque) -> gboolean {

@@ -109,7 +109,7 @@ WebEngine::WebEngine(const AppContext& context)
 
     content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     settings_ = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
-    webkit_settings_set_enable_developer_extras(settings_.get(), TRUE);
+    webkit_settings_set_enable_developer_extras(settings_.get(), context.config.main_window.devtools ? TRUE : FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings_.get(), FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings_.get(), FALSE);
     webkit_settings_set_enable_javascript(settings_.get(), TRUE);
