@@ -10,9 +10,8 @@ namespace {
 
 void launched(GObject*, GAsyncResult* result, gpointer opaque) {
     GCharPtr uri(static_cast<char*>(opaque));
-    GError* raw = nullptr;
-    if (g_app_info_launch_default_for_uri_finish(result, &raw)) return;
-    GErrorPtr error(raw);
+    GErrorPtr error;
+    if (g_app_info_launch_default_for_uri_finish(result, out(error))) return;
     std::fprintf(stderr, "DorvaTak: %.200s açılamadı: %s\n", uri.get(), error ? error->message : "bilinmeyen hata");
     std::fflush(stderr);
 }

@@ -197,9 +197,8 @@ void Downloads::notify(const downloads::DownloadNotice& notice) {
         },
         new Click{alive_, folder_uri ? folder_uri.get() : "", window_.gtk_window()},
         [](gpointer opaque) { delete static_cast<Click*>(opaque); });
-    GError* raw = nullptr;
-    notify_notification_show(notification.get(), &raw);
-    GErrorPtr error(raw);
+    GErrorPtr error;
+    notify_notification_show(notification.get(), out(error));
     // A few are kept so that their clicks still arrive; older ones are long gone from view.
     constexpr std::size_t kept = 16;
     notices_.push_back(std::move(notification));
@@ -210,9 +209,9 @@ void Downloads::show_progress() {
     window_.set_title(tracker_.window_title(base_title_));
     // Docks that follow the Unity launcher API (Plank, Dash to Dock, KDE's task manager)
     // show the progress on the application's icon.
-    GError* raw = nullptr;
-    GObjectPtr<GDBusConnection> bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    GErrorPtr error(raw);
+    GErrorPtr error;
+    GObjectPtr<GDBusConnection> bus =
+        GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out(error)));
     if (!bus) return;
     const auto share = tracker_.overall_progress();
     GVariantBuilder properties;

@@ -52,6 +52,26 @@ struct GErrorDeleter {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 
+// The out-parameter of a GLib call that may fail, owned by `error` once the call returns:
+//   GErrorPtr error;
+//   if (!g_file_load_contents(file, nullptr, &data, &length, nullptr, out(error))) ...
+// (the error is in `error` from the next statement on).
+class GErrorOut {
+public:
+    explicit GErrorOut(GErrorPtr& owner) : owner_(owner) {}
+    GErrorOut(const GErrorOut&) = delete;
+    GErrorOut& operator=(const GErrorOut&) = delete;
+    ~GErrorOut() {
+        if (raw_) owner_.reset(raw_);
+    }
+    operator GError**() { return &raw_; }
+
+private:
+    GErrorPtr& owner_;
+    GError* raw_ = nullptr;
+};
+inline GErrorOut out(GErrorPtr& error) { return GErrorOut(error); }
+
 struct GBytesDeleter {
     void operator()(GBytes* b) const { g_bytes_unref(b); }
 };

@@ -136,9 +136,8 @@ private:
     }
 
     static void on_called(GObject* source, GAsyncResult* result, gpointer data) {
-        GError* raw = nullptr;
-        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-        GErrorPtr error(raw);
+        GErrorPtr error;
+        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
         // The shortcut object cancels its calls when it goes away, so `data` is only
         // looked at for a call that was not cancelled.
         if (!error || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;

@@ -61,17 +61,15 @@ Result<RgbaImage> PixbufImageCodec::decode(std::span<const std::uint8_t> bytes) 
         return failure(whole.error());
     }
     const char* type = header.value().format == resources::ImageFormat::png ? "png" : "jpeg";
-    GError* raw_error = nullptr;
-    auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type(type, &raw_error));
-    GErrorPtr error(raw_error);
+    GErrorPtr error;
+    auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type(type, out(error)));
     if (!loader) return failure(std::string("this desktop cannot decode ") + type + " images");
 
-    const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &raw_error);
-    error.reset(raw_error);
-    raw_error = nullptr;
-    // Closing ends the decoding either way; it is where a truncated image is noticed.
-    const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw_error : nullptr);
-    if (written) error.reset(raw_error);
+    const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), out(error));
+    // Closing ends the decoding either way; it is where a truncated image is noticed. After a
+    // failed write, the write's error is the one reported.
+    const bool closed = written ? gdk_pixbuf_loader_close(loader.get(), out(error))
+                                : gdk_pixbuf_loader_close(loader.get(), nullptr);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (!written || !closed || !pixbuf) {
         return failure(std::string("the ") + (type[0] == 'p' ? "PNG" : "JPEG") + " image is damaged" +

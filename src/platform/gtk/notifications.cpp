@@ -81,9 +81,8 @@ DesktopNotifications::Shown* DesktopNotifications::display(const platform::Notif
         slot->web_closed.emplace(web, "closed", &DesktopNotifications::on_web_notification_closed, slot.get());
     }
 
-    GError* raw = nullptr;
-    const bool shown = notify_notification_show(slot->notification.get(), &raw);
-    GErrorPtr error(raw);
+    GErrorPtr error;
+    const bool shown = notify_notification_show(slot->notification.get(), out(error));
     if (!shown) {
         forget(id);
         return nullptr;

@@ -22,14 +22,12 @@ constexpr gint max_connection_workers = 8;
 
 bool peer_is_same_user(GSocket* socket) {
     GErrorPtr error;
-    GError* raw = nullptr;
-    GObjectPtr<GCredentials> credentials = GObjectPtr<GCredentials>::adopt(g_socket_get_credentials(socket, &raw));
-    error.reset(raw);
+    GObjectPtr<GCredentials> credentials =
+        GObjectPtr<GCredentials>::adopt(g_socket_get_credentials(socket, out(error)));
     if (!credentials) return false;
-    raw = nullptr;
-    const uid_t uid = g_credentials_get_unix_user(credentials.get(), &raw);
-    error.reset(raw);
-    return !error && uid == getuid();
+    GErrorPtr no_user;
+    const uid_t uid = g_credentials_get_unix_user(credentials.get(), out(no_user));
+    return !no_user && uid == getuid();
 }
 
 GObjectPtr<GSocket> new_unix_socket() {
@@ -62,9 +60,8 @@ HandOverOutcome RendezvousSocket::hand_over(const std::string& path, std::string
     GObjectPtr<GSocketAddress> address =
         GObjectPtr<GSocketAddress>::adopt(g_unix_socket_address_new(path.c_str()));
     for (int attempt = 0;; ++attempt) {
-        GError* raw = nullptr;
-        if (g_socket_connect(socket.get(), address.get(), nullptr, &raw)) break;
-        GErrorPtr error(raw);
+        GErrorPtr error;
+        if (g_socket_connect(socket.get(), address.get(), nullptr, out(error))) break;
         // A burst of second copies can fill the running copy's accept queue; wait for room
         // rather than starting a copy of our own.
         if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK) && attempt < connect_attempts) {
@@ -83,9 +80,8 @@ HandOverOutcome RendezvousSocket::hand_over(const std::string& path, std::string
     const char* data = message.data();
     gsize left = message.size();
     while (left > 0) {
-        GError* raw = nullptr;
-        const gssize sent = g_socket_send(socket.get(), data, left, nullptr, &raw);
-        GErrorPtr error(raw);
+        GErrorPtr error;
+        const gssize sent = g_socket_send(socket.get(), data, left, nullptr, out(error));
         if (sent <= 0) return HandOverOutcome::unreachable;
         data += sent;
         left -= static_cast<gsize>(sent);
@@ -134,9 +130,8 @@ bool RendezvousSocket::listen(const std::string& path, std::function<void(std::s
 void RendezvousSocket::accept_loop(gpointer, gpointer opaque) {
     auto* self = static_cast<RendezvousSocket*>(opaque);
     while (!g_cancellable_is_cancelled(self->cancellable_.get())) {
-        GError* raw = nullptr;
-        GSocket* connection = g_socket_accept(self->socket_.get(), self->cancellable_.get(), &raw);
-        GErrorPtr error(raw);
+        GErrorPtr error;
+        GSocket* connection = g_socket_accept(self->socket_.get(), self->cancellable_.get(), out(error));
         if (!connection) {
             if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
             continue;
@@ -154,9 +149,9 @@ void RendezvousSocket::read_connection(gpointer data, gpointer opaque) {
     std::string message;
     char buffer[16384];
     while (true) {
-        GError* raw = nullptr;
-        const gssize got = g_socket_receive(connection.get(), buffer, sizeof buffer, self->cancellable_.get(), &raw);
-        GErrorPtr error(raw);
+        GErrorPtr error;
+        const gssize got =
+            g_socket_receive(connection.get(), buffer, sizeof buffer, self->cancellable_.get(), out(error));
         if (got < 0) return;  // timed out, reset or cancelled: not a hand-over
         if (got == 0) break;
         message.append(buffer, static_cast<std::size_t>(got));

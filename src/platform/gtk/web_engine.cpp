@@ -87,10 +87,9 @@ WebEngine::WebEngine(const AppContext& context)
 
     if (!context.config.test_cert_pem.empty()) {
         const std::string pem(context.config.test_cert_pem);
-        GError* raw = nullptr;
+        GErrorPtr error;
         GObjectPtr<GTlsCertificate> cert =
-            GObjectPtr<GTlsCertificate>::adopt(g_tls_certificate_new_from_pem(pem.c_str(), -1, &raw));
-        GErrorPtr error(raw);
+            GObjectPtr<GTlsCertificate>::adopt(g_tls_certificate_new_from_pem(pem.c_str(), -1, out(error)));
         if (cert) {
             webkit_web_context_allow_tls_certificate_for_host(context_.get(), cert.get(),
                                                               host_of(context.config.app_origin).c_str());

@@ -70,10 +70,9 @@ Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GDBusConn
                                                                     appearance, std::move(callbacks)));
     static const GDBusInterfaceVTable vtable = {&StatusNotifierItem::method, &StatusNotifierItem::property, nullptr,
                                                 {}};
-    GError* raw = nullptr;
+    GErrorPtr error;
     item->registration_ = g_dbus_connection_register_object(bus, item->object_path_.c_str(), interface_info(),
-                                                            &vtable, item.get(), nullptr, &raw);
-    GErrorPtr error(raw);
+                                                            &vtable, item.get(), nullptr, out(error));
     if (item->registration_ == 0) {
         return Result<std::unique_ptr<StatusNotifierItem>>::failure(
             "the status icon " + appearance.id + " cannot be put on the session bus: " +
@@ -235,9 +234,8 @@ void StatusNotifierItem::register_with_watcher() {
 }
 
 void StatusNotifierItem::registered(GObject* source, GAsyncResult* result, gpointer data) {
-    GError* raw = nullptr;
-    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    GErrorPtr error(raw);
+    GErrorPtr error;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
     if (cancelled(error.get())) return;
     auto* self = static_cast<StatusNotifierItem*>(data);
     self->registered_ = reply != nullptr;
@@ -253,9 +251,8 @@ void StatusNotifierItem::ask_for_host() {
 }
 
 void StatusNotifierItem::host_answered(GObject* source, GAsyncResult* result, gpointer data) {
-    GError* raw = nullptr;
-    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
-    GErrorPtr error(raw);
+    GErrorPtr error;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
     if (cancelled(error.get())) return;
     auto* self = static_cast<StatusNotifierItem*>(data);
     bool host = false;
