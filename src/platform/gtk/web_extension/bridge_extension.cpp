@@ -2,8 +2,9 @@
 // the top frame of each document the page-side bridge. Frames inside the page get nothing:
 // no handler, no message channel, no global; and they may not ask for capture devices, the
 // location or the clipboard (frame_guard.js). Every call carries the address of the document
-// that made it, read here from the frame, and is refused when that document is no longer
-// the one on screen.
+// that made it, read by the page-side bridge through the document's own Location (bound
+// before any page script runs), and is refused when that document is no longer the one on
+// screen.
 #include <gio/gunixfdlist.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "platform/gtk/bridge_messages.hpp"
+#include "platform/gtk/glib_ptr.hpp"
 
 extern "C" const std::uint8_t dorvatak_bridge_js[];
 extern "C" const std::uint8_t dorvatak_bridge_js_end[];
@@ -25,6 +27,11 @@ extern "C" const std::uint8_t dorvatak_frame_guard_js[];
 extern "C" const std::uint8_t dorvatak_frame_guard_js_end[];
 
 namespace {
+
+using dorvatak::gtk::GCharPtr;
+using dorvatak::gtk::GErrorPtr;
+using dorvatak::gtk::GObjectPtr;
+using dorvatak::gtk::out;
 
 // One per web page (a web view, as the web process sees it).
 struct PageBridge {
@@ -70,10 +77,8 @@ struct PageBridge {
     // Whether the document of `token_generation` is the one on screen now.
     bool is_current(guint64 token_generation) const {
         if (token_generation != generation || !context || !main_frame) return false;
-        JSCContext* now = webkit_frame_get_js_context(main_frame);
-        const bool same = now == context;
-        g_object_unref(now);
-        return same;
+        const auto now = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context(main_frame));
+        return now.get() == context;
     }
 };
 
@@ -92,24 +97,22 @@ struct PendingCall {
 std::string valid_utf8(const char* text) {
     if (!text) return {};
     if (g_utf8_validate(text, -1, nullptr)) return text;
-    char* fixed = g_utf8_make_valid(text, -1);
-    std::string result(fixed);
-    g_free(fixed);
-    return result;
+    return GCharPtr(g_utf8_make_valid(text, -1)).get();
 }
+
+// The text of a value of the page's, as valid UTF-8.
+std::string page_text(JSCValue* value) { return valid_utf8(GCharPtr(jsc_value_to_string(value)).get()); }
 
 void call_settle(PageBridge* bridge, double id, gboolean resolved, const char* value, gboolean is_json) {
     if (!bridge->settle) return;
-    JSCValue* result = jsc_value_function_call(bridge->settle, G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN, resolved,
-                                               G_TYPE_STRING, value, G_TYPE_BOOLEAN, is_json, G_TYPE_NONE);
-    if (result) g_object_unref(result);
+    GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge->settle, G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN, resolved,
+                                                        G_TYPE_STRING, value, G_TYPE_BOOLEAN, is_json, G_TYPE_NONE));
 }
 
 void call_settle_with(PageBridge* bridge, double id, gboolean resolved, JSCValue* value) {
     if (!bridge->settle) return;
-    JSCValue* result = jsc_value_function_call(bridge->settle, G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN, resolved,
-                                               JSC_TYPE_VALUE, value, G_TYPE_BOOLEAN, FALSE, G_TYPE_NONE);
-    if (result) g_object_unref(result);
+    GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge->settle, G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN, resolved,
+                                                        JSC_TYPE_VALUE, value, G_TYPE_BOOLEAN, FALSE, G_TYPE_NONE));
 }
 
 constexpr guint reply_buffer_seconds = 5;
@@ -136,10 +139,8 @@ JSCValue* reply_target(PageBridge* bridge, std::size_t size) {
         },
         bridge);
     if (kept == size) return JSC_VALUE(g_object_ref(bridge->reply_buffer));
-    JSCValue* buffer = jsc_value_typed_array_get_buffer(bridge->reply_buffer);
-    JSCValue* view = buffer ? jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0, size) : nullptr;
-    if (buffer) g_object_unref(buffer);
-    return view;
+    const auto buffer = GObjectPtr<JSCValue>::adopt(jsc_value_typed_array_get_buffer(bridge->reply_buffer));
+    return buffer ? jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, size) : nullptr;
 }
 
 // The text of a reply that comes over a stream, `length` bytes, read straight into a byte
@@ -171,18 +172,13 @@ JSCValue* string_from_stream(PageBridge* bridge, WebKitUserMessage* reply, gint3
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
-    GError* error = nullptr;
-    WebKitUserMessage* reply =
-        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+    GErrorPtr error;
+    const auto reply = GObjectPtr<WebKitUserMessage>::adopt(
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, out(error)));
     // A reply for a document that has gone is dropped with it.
-    if (!call->page_bridge->settle || call->page_bridge->generation != call->generation) {
-        if (reply) g_object_unref(reply);
-        if (error) g_error_free(error);
-        return;
-    }
+    if (!call->page_bridge->settle || call->page_bridge->generation != call->generation) return;
     if (!reply) {
         call_settle(call->page_bridge, call->id, FALSE, "\"the shell did not answer\"", TRUE);
-        g_error_free(error);
         return;
     }
     gboolean resolved = FALSE;
@@ -190,22 +186,20 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     const char* value = "null";
     gint32 fd_index = -1;
     guint64 length = 0;
-    GVariant* parameters = webkit_user_message_get_parameters(reply);
+    GVariant* parameters = webkit_user_message_get_parameters(reply.get());
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(dorvatak::bridge::reply_signature))) {
         g_variant_get(parameters, "(bb&sht)", &resolved, &is_json, &value, &fd_index, &length);
     }
     if (fd_index >= 0) {
-        JSCValue* text = string_from_stream(call->page_bridge, reply, fd_index, length);
+        const auto text = GObjectPtr<JSCValue>::adopt(string_from_stream(call->page_bridge, reply.get(), fd_index, length));
         if (text) {
-            call_settle_with(call->page_bridge, call->id, resolved, text);
-            g_object_unref(text);
+            call_settle_with(call->page_bridge, call->id, resolved, text.get());
         } else {
             call_settle(call->page_bridge, call->id, FALSE, "\"the reply could not be read\"", TRUE);
         }
     } else {
         call_settle(call->page_bridge, call->id, resolved, value, is_json);
     }
-    g_object_unref(reply);
 }
 
 // post(id, command, json, bytes, address): called by the page-side bridge for each invoke().
@@ -223,16 +217,13 @@ void native_post(GPtrArray* arguments, gpointer data) {
     if (!bridge->is_current(token->generation)) {
         // A document that is no longer on screen keeps no rights; its call is not sent.
         if (JSCContext* context = jsc_context_get_current()) {
-            JSCException* exception = jsc_exception_new(context, "the page has changed");
-            jsc_context_throw_exception(context, exception);
-            g_object_unref(exception);
+            const auto exception = GObjectPtr<JSCException>::adopt(jsc_exception_new(context, "the page has changed"));
+            jsc_context_throw_exception(context, exception.get());
         }
         return;
     }
 
-    char* command_raw = jsc_value_to_string(command_value);
-    const std::string command = valid_utf8(command_raw);
-    g_free(command_raw);
+    const std::string command = page_text(command_value);
 
     GVariant* bytes = nullptr;
     std::string json;
@@ -242,15 +233,14 @@ void native_post(GPtrArray* arguments, gpointer data) {
         const void* data_ptr = jsc_value_typed_array_get_data(bytes_value, &length);
         bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data_ptr, length, 1);
     } else {
-        char* json_raw = jsc_value_is_string(json_value) ? jsc_value_to_string(json_value) : g_strdup("null");
-        json = valid_utf8(json_raw);
-        g_free(json_raw);
+        json = jsc_value_is_string(json_value) ? page_text(json_value) : "null";
         bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
     }
 
-    char* address_raw = jsc_value_to_string(address_value);
-    const std::string url = valid_utf8(address_raw);
-    g_free(address_raw);
+    // The document's own address, not the frame's: while the shell retries the application
+    // behind its offline page, calls of the page on screen were seen judged by the address
+    // the frame was loading.
+    const std::string url = page_text(address_value);
     GVariant* parameters =
         g_variant_new("(ssbs@ay)", url.c_str(), command.c_str(), is_bytes, json.c_str(), bytes);
     WebKitUserMessage* message = webkit_user_message_new(dorvatak::bridge::invoke_message, parameters);
@@ -261,36 +251,31 @@ void native_post(GPtrArray* arguments, gpointer data) {
 void install(PageBridge* bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
     bridge->reset();
     bridge->set_main_frame(frame);
-    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    auto context = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
     const auto length = static_cast<gssize>(dorvatak_bridge_js_end - dorvatak_bridge_js);
-    JSCValue* factory = jsc_context_evaluate_with_source_uri(
-        context, reinterpret_cast<const char*>(dorvatak_bridge_js), length, "dorvatak://bridge.js", 1);
+    const auto factory = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate_with_source_uri(
+        context.get(), reinterpret_cast<const char*>(dorvatak_bridge_js), length, "dorvatak://bridge.js", 1));
     auto* token = new DocumentToken{bridge, bridge->generation};
-    JSCValue* post = jsc_value_new_function_variadic(
-        context, "post", G_CALLBACK(native_post), token, [](gpointer p) { delete static_cast<DocumentToken*>(p); },
-        G_TYPE_NONE);
-    JSCValue* hooks =
-        jsc_value_function_call(factory, JSC_TYPE_VALUE, post, G_TYPE_STRING, DORVATAK_VERSION, G_TYPE_NONE);
-    if (hooks && jsc_value_is_object(hooks)) {
-        bridge->settle = jsc_value_object_get_property(hooks, "settle");
-        bridge->deliver = jsc_value_object_get_property(hooks, "deliver");
-        bridge->context = context;  // takes the reference
-    } else {
-        g_object_unref(context);
+    const auto post = GObjectPtr<JSCValue>::adopt(jsc_value_new_function_variadic(
+        context.get(), "post", G_CALLBACK(native_post), token,
+        [](gpointer p) { delete static_cast<DocumentToken*>(p); }, G_TYPE_NONE));
+    const auto hooks = GObjectPtr<JSCValue>::adopt(
+        factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(), G_TYPE_STRING, DORVATAK_VERSION,
+                                          G_TYPE_NONE)
+                : nullptr);
+    if (hooks && jsc_value_is_object(hooks.get())) {
+        bridge->settle = jsc_value_object_get_property(hooks.get(), "settle");
+        bridge->deliver = jsc_value_object_get_property(hooks.get(), "deliver");
+        bridge->context = context.release();
     }
-    if (hooks) g_object_unref(hooks);
-    g_object_unref(post);
-    if (factory) g_object_unref(factory);
 }
 
 // Runs before any of the frame's own scripts can, as the frame's window object is new.
 void guard_inner_frame(WebKitScriptWorld* world, WebKitFrame* frame) {
-    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    const auto context = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
     const auto length = static_cast<gssize>(dorvatak_frame_guard_js_end - dorvatak_frame_guard_js);
-    JSCValue* result = jsc_context_evaluate_with_source_uri(
-        context, reinterpret_cast<const char*>(dorvatak_frame_guard_js), length, "dorvatak://frame_guard.js", 1);
-    if (result) g_object_unref(result);
-    g_object_unref(context);
+    GObjectPtr<JSCValue>::adopt(jsc_context_evaluate_with_source_uri(
+        context.get(), reinterpret_cast<const char*>(dorvatak_frame_guard_js), length, "dorvatak://frame_guard.js", 1));
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -310,9 +295,8 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     const char* event = nullptr;
     const char* payload = nullptr;
     g_variant_get(parameters, "(&s&s)", &event, &payload);
-    JSCValue* result = jsc_value_function_call(bridge->deliver, G_TYPE_STRING, event, G_TYPE_STRING, payload,
-                                               G_TYPE_NONE);
-    if (result) g_object_unref(result);
+    GObjectPtr<JSCValue>::adopt(
+        jsc_value_function_call(bridge->deliver, G_TYPE_STRING, event, G_TYPE_STRING, payload, G_TYPE_NONE));
     return TRUE;
 }
 
