@@ -160,7 +160,7 @@ public:
 };
 
 // Files in memory and a working directory; nothing else is used by the operations.
-class FakeBackend final : public platform::Backend {
+class FakeBackend : public platform::Backend {
 public:
     std::map<std::string, std::string> files;
     std::optional<std::string> working_directory = std::string("/home/user/work");

@@ -90,35 +90,6 @@ TEST_F(Lifecycle, ReopenShowsAndFocusesEvenWhenVisible) {
     EXPECT_EQ(main.requests, (Requests{"show", "focus", "show", "focus"}));
 }
 
-TEST_F(Lifecycle, SecondLaunchPostsAndIgnoresItsArguments) {
-    const std::vector<std::vector<std::string>> command_lines = {
-        {"/usr/bin/dorvatak"},
-        {"/usr/bin/dorvatak", "/home/user/file.txt", "https://example.com/", "--flag"},
-        {},
-    };
-    for (const auto& arguments : command_lines) {
-        main.requests.clear();
-        // The guard calls the handler on a worker thread; nothing may touch the window there.
-        std::thread worker([&] { window::on_second_launch(app, arguments, "/somewhere"); });
-        worker.join();
-        EXPECT_EQ(main.requests, Requests{});
-        EXPECT_EQ(app.posted_count(), 1u);
-        app.run_posted();
-        EXPECT_EQ(main.requests, (Requests{"show", "focus"}));
-    }
-}
-
-TEST_F(Lifecycle, SecondLaunchLooksTheWindowUpWhenThePostedWorkRuns) {
-    window::on_second_launch(app, {"/usr/bin/dorvatak"}, "/");
-    app.remove_window("main");
-    app.run_posted();
-
-    auto& later = app.add_window("main");
-    window::on_second_launch(app, {"/usr/bin/dorvatak"}, "/");
-    app.run_posted();
-    EXPECT_EQ(later.requests, (Requests{"show", "focus"}));
-}
-
 TEST_F(Lifecycle, PrepareMainWindowClampsItWhenPresent) {
     main.position = PhysicalPosition{2850, 20};
     main.monitor = Monitor{"DP-1", {0, 0, 2880, 1800}, {0, 50, 2880, 1750}, 2};
@@ -135,8 +106,6 @@ TEST(LifecycleWithoutMain, HandlersDoNothing) {
     FakeApplication app;
     auto& other = app.add_window("other");
     window::on_reopen(app);
-    window::on_second_launch(app, {}, "");
-    app.run_posted();
     EXPECT_EQ(other.requests, Requests{});
 }
 

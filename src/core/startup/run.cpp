@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "core/config/app_config.hpp"
@@ -106,7 +105,5 @@ int run_shell(platform::Backend& backend) {
 
     return backend.run(context, shell);
 }
-
-void run() { std::exit(run_shell(*platform::make_backend())); }
 
 }  // namespace dorvatak

@@ -41,10 +41,4 @@ void close_to_background(platform::Window& main_window, WayBack way_back) {
 
 void on_reopen(platform::Application& app) { show_and_focus(app, main_label); }
 
-void on_second_launch(platform::Application& app, const std::vector<std::string>& /*arguments*/,
-                      std::string_view /*working_directory*/) {
-    // Windows may only be touched on the event loop's thread, the lookup included.
-    app.post([&app] { show_and_focus(app, main_label); });
-}
-
 }  // namespace dorvatak::window

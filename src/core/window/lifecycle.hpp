@@ -36,10 +36,4 @@ void close_to_background(platform::Window& main_window, WayBack way_back);
 // The operating system asks the running application to re-open (a click on its launcher).
 void on_reopen(platform::Application& app);
 
-// A second copy of the program was started and handed its command line over. Called on a
-// worker thread: it only posts the work to the event loop. The arguments are not used; a
-// second launch means "bring the window back", whatever it was started with.
-void on_second_launch(platform::Application& app, const std::vector<std::string>& arguments,
-                      std::string_view working_directory);
-
 }  // namespace dorvatak::window

@@ -1,0 +1,133 @@
+// A second launch on the road it takes in the running copy: the rendezvous listener hears the
+// hand-over on a worker thread, and the shell acts on the event loop's thread.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/single_instance/hand_over_message.hpp"
+#include "core/startup/shell.hpp"
+#include "fake_platform.hpp"
+#include "operations_fixture.hpp"
+
+namespace dorvatak {
+namespace {
+
+using fakes::FakeApplication;
+using fakes::FakeWindow;
+using Requests = std::vector<std::string>;
+
+// Runs the application's life on fakes: `during_run` is what happens while the loop runs,
+// given the application, its main window and the hand-overs heard so far.
+class LaunchBackend final : public fakes::FakeBackend {
+public:
+    std::function<void(LaunchBackend&, FakeApplication&, FakeWindow&)> during_run;
+    std::function<void(std::string)> hand_over_listener;
+
+    bool listen(const std::string&, std::function<void(std::string)> listener) override {
+        hand_over_listener = std::move(listener);
+        return true;
+    }
+    // What the listener posts waits for the loop, as on the desktop.
+    void post(std::function<void()> task) override { posted.push_back(std::move(task)); }
+    int run(const AppContext& context, platform::ShellEvents& events) override {
+        FakeApplication app;
+        app.icon = context.config.default_window_icon;
+        FakeWindow& window = app.add_window("main");
+        events.window_created(app, window);
+        if (auto set_up = events.setup(app); !set_up) {
+            ADD_FAILURE() << "setup: " << set_up.error();
+            return 1;
+        }
+        window.requests.clear();
+        if (during_run) during_run(*this, app, window);
+        events.exiting(app);
+        return app.exit_requests.empty() ? 0 : app.exit_requests.back();
+    }
+
+    // A second copy's message, heard on a worker thread as the rendezvous socket hears it.
+    void hear(const std::vector<std::string>& arguments, std::string_view launch_token = {}) {
+        const auto message = single_instance::encode_hand_over("/somewhere", arguments, launch_token);
+        std::thread worker([&] { hand_over_listener(message); });
+        worker.join();
+    }
+    void run_posted() {
+        auto tasks = std::move(posted);
+        posted.clear();
+        for (auto& task : tasks) task();
+    }
+
+    std::vector<std::function<void()>> posted;
+};
+
+TEST(SecondLaunch, BringsTheWindowForwardOnTheLoopWhateverItsArguments) {
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"/usr/bin/dorvatak"},
+        {"/usr/bin/dorvatak", "/home/user/file.txt", "--flag", "ftp://example.com/"},
+        {},
+    };
+    LaunchBackend backend;
+    backend.during_run = [&](LaunchBackend& self, FakeApplication&, FakeWindow& window) {
+        for (const auto& arguments : command_lines) {
+            window.requests.clear();
+            self.hear(arguments);
+            // Nothing touches the window off the loop's thread.
+            EXPECT_EQ(window.requests, Requests{});
+            ASSERT_EQ(self.posted.size(), 1u);
+            self.run_posted();
+            EXPECT_EQ(window.requests, (Requests{"show", "focus"}));
+        }
+    };
+    EXPECT_EQ(run_shell(backend), 0);
+}
+
+TEST(SecondLaunch, RaisesTheWindowForItsLaunchAndQuitsWhenAsked) {
+    LaunchBackend backend;
+    backend.during_run = [&](LaunchBackend& self, FakeApplication& app, FakeWindow& window) {
+        self.hear({"/usr/bin/dorvatak"}, "launch-42");
+        self.run_posted();
+        EXPECT_EQ(window.requests, (Requests{"show", "focus_for_launch(launch-42)"}));
+        EXPECT_EQ(app.exit_requests, std::vector<int>{});
+
+        self.hear({"/usr/bin/dorvatak", "--quit"}, "launch-43");
+        self.run_posted();
+        EXPECT_EQ(app.exit_requests, std::vector<int>{0});
+        EXPECT_EQ(app.completed_launches, std::vector<std::string>{"launch-43"});
+    };
+    EXPECT_EQ(run_shell(backend), 0);
+}
+
+TEST(SecondLaunch, LooksTheWindowUpWhenThePostedWorkRuns) {
+    LaunchBackend backend;
+    backend.during_run = [&](LaunchBackend& self, FakeApplication& app, FakeWindow&) {
+        self.hear({"/usr/bin/dorvatak"}, "launch-7");
+        app.remove_window("main");
+        // No window to raise: the launch's feedback is ended all the same.
+        self.run_posted();
+        EXPECT_EQ(app.completed_launches, std::vector<std::string>{"launch-7"});
+
+        auto& later = app.add_window("main");
+        self.hear({"/usr/bin/dorvatak"});
+        self.run_posted();
+        EXPECT_EQ(later.requests, (Requests{"show", "focus"}));
+    };
+    EXPECT_EQ(run_shell(backend), 0);
+}
+
+TEST(SecondLaunch, AnUnreadableMessageDoesNothing) {
+    LaunchBackend backend;
+    backend.during_run = [&](LaunchBackend& self, FakeApplication&, FakeWindow& window) {
+        for (const std::string junk : {std::string(), std::string("no separator"), std::string("\0", 1)}) {
+            std::thread worker([&] { self.hand_over_listener(junk); });
+            worker.join();
+        }
+        EXPECT_TRUE(self.posted.empty());
+        EXPECT_EQ(window.requests, Requests{});
+    };
+    EXPECT_EQ(run_shell(backend), 0);
+}
+
+}  // namespace
+}  // namespace dorvatak
