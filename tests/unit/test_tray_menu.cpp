@@ -23,7 +23,7 @@ protected:
 
     FakeTray& set_up() {
         const auto result = tray::setup_tray(app);
-        EXPECT_TRUE(result.ok()) << result.error();
+        EXPECT_TRUE(result.ok()) << result.detail;
         auto* icon = app.fake_tray("dorvatak-tray");
         EXPECT_NE(icon, nullptr);
         return *icon;
@@ -58,15 +58,14 @@ TEST_F(TrayMenu, SetupCreatesTheIconWithItsMenu) {
 TEST_F(TrayMenu, SetupFailures) {
     app.icon = std::nullopt;
     const auto no_icon = tray::setup_tray(app);
-    ASSERT_FALSE(no_icon.ok());
-    EXPECT_EQ(no_icon.error(), "icon");
+    EXPECT_EQ(no_icon.outcome, tray::TraySetup::Outcome::no_icon);
     EXPECT_TRUE(app.tray_descriptions.empty());
 
     app.icon = Icon{pixels, 2, 1};
     app.create_tray_failure = "the panel has no room";
     const auto refused = tray::setup_tray(app);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "the panel has no room");
+    EXPECT_EQ(refused.outcome, tray::TraySetup::Outcome::refused);
+    EXPECT_EQ(refused.detail, "the panel has no room");
     EXPECT_EQ(app.tray("dorvatak-tray"), nullptr);
 }
 

@@ -103,15 +103,13 @@ void Shell::close_requested(platform::Application& app, platform::Window& window
 
 Result<Unit> Shell::setup(platform::Application& app) {
     close_handler_installed_ = window::prepare_main_window(app) == window::MainWindow::present;
-    if (auto tray = tray::setup_tray(app); !tray) {
+    if (const auto tray = tray::setup_tray(app); !tray.ok()) {
         // The one failure that has a text of its own; every other one names its cause.
-        if (tray.error() == "icon") {
-            std::fprintf(stderr, "icon\n");
-        } else {
-            std::fprintf(stderr, "Failed to setup app: %s\n", tray.error().c_str());
-        }
+        const std::string text =
+            tray.outcome == tray::TraySetup::Outcome::no_icon ? std::string("icon") : "Failed to setup app: " + tray.detail;
+        std::fprintf(stderr, "%s\n", text.c_str());
         setup_failed_ = true;
-        return tray;
+        return Result<Unit>::failure(text);
     }
     held_shortcut_.application_ready(app);
     return Unit{};

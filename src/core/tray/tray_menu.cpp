@@ -14,9 +14,9 @@ constexpr int quit_status = 0;
 
 }  // namespace
 
-Result<Unit> setup_tray(platform::Application& app) {
+TraySetup setup_tray(platform::Application& app) {
     const Icon* icon = app.default_window_icon();
-    if (icon == nullptr) return Result<Unit>::failure("icon");
+    if (icon == nullptr) return {TraySetup::Outcome::no_icon, {}};
 
     platform::TrayDescription description;
     description.id = std::string(tray_id);
@@ -26,7 +26,10 @@ Result<Unit> setup_tray(platform::Application& app) {
         {std::string(show_item_id), "DorvaTak'ı Aç", true},
         {std::string(quit_item_id), "Çıkış", true},
     };
-    return app.create_tray(std::move(description));
+    if (auto created = app.create_tray(std::move(description)); !created) {
+        return {TraySetup::Outcome::refused, created.error()};
+    }
+    return {};
 }
 
 void handle_menu_item(platform::Application& app, std::string_view item_id) {

@@ -11,10 +11,19 @@ inline constexpr std::string_view tray_id = "dorvatak-tray";
 inline constexpr std::string_view show_item_id = "show";
 inline constexpr std::string_view quit_item_id = "quit";
 
+// What became of the status icon at setup.
+struct TraySetup {
+    enum class Outcome { created, no_icon, refused };
+    Outcome outcome = Outcome::created;
+    std::string detail;  // the backend's own text, when it refused to create the icon
+
+    bool ok() const { return outcome == Outcome::created; }
+};
+
 // The tray step of the setup routine: puts the status icon with its two-item menu into the
-// panel. Fails with "icon" when the application has no default window icon, and with the
-// backend's own text when the icon cannot be created.
-Result<Unit> setup_tray(platform::Application& app);
+// panel. Fails when the application has no default window icon, or when the backend cannot
+// create the icon.
+TraySetup setup_tray(platform::Application& app);
 
 // Every menu activation of the application, from the tray menu or any other: the item's
 // identifier alone decides.
