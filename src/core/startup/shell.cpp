@@ -105,8 +105,8 @@ Result<Unit> Shell::setup(platform::Application& app) {
     close_handler_installed_ = window::prepare_main_window(app) == window::MainWindow::present;
     if (const auto tray = tray::setup_tray(app); !tray.ok()) {
         // The one failure that has a text of its own; every other one names its cause.
-        const std::string text =
-            tray.outcome == tray::TraySetup::Outcome::no_icon ? std::string("icon") : "Failed to setup app: " + tray.detail;
+        const bool no_icon = tray.outcome == tray::TraySetup::Outcome::no_icon;
+        const std::string text = no_icon ? std::string("icon") : "Failed to setup app: " + tray.detail;
         std::fprintf(stderr, "%s\n", text.c_str());
         setup_failed_ = true;
         return Result<Unit>::failure(text);
