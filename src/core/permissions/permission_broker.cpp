@@ -45,7 +45,8 @@ void PermissionBroker::request(platform::PermissionRequest request, const Ask& a
     }
     if (unanswered.empty()) return request.pending->allow();
 
-    for (auto& [id, question] : questions_) {
+    for (auto& entry : questions_) {
+        Question& question = entry.second;
         const bool overlaps = std::any_of(unanswered.begin(), unanswered.end(), [&](Kind k) {
             return std::find(question.kinds.begin(), question.kinds.end(), k) != question.kinds.end();
         });

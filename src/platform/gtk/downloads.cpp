@@ -167,13 +167,7 @@ void Downloads::forget(Active& active) {
     // Signal handlers of this download may still be on the stack: it goes once they are done.
     auto node = active_.extract(id);
     if (node.empty()) return;
-    auto* kept = node.mapped().release();
-    g_idle_add(
-        [](gpointer opaque) -> gboolean {
-            delete static_cast<Active*>(opaque);
-            return G_SOURCE_REMOVE;
-        },
-        kept);
+    invoke_on_main_loop([kept = std::shared_ptr<Active>(std::move(node.mapped()))] {});
     show_progress();
 }
 
@@ -183,7 +177,7 @@ void Downloads::notify(const downloads::DownloadNotice& notice) {
         GObjectPtr<NotifyNotification>::adopt(notify_notification_new(notice.title.c_str(), notice.body.c_str(), icon.c_str()));
     notify_notification_set_hint(notification.get(), "desktop-entry", g_variant_new_string(desktop_entry_.c_str()));
     struct Click {
-        std::weak_ptr<int> alive;
+        std::weak_ptr<const bool> alive;
         std::string folder;
         GtkWindow* window;
     };
@@ -195,7 +189,7 @@ void Downloads::notify(const downloads::DownloadNotice& notice) {
             if (click->alive.expired()) return;
             open_with_desktop(click->folder, click->window);
         },
-        new Click{alive_, folder_uri ? folder_uri.get() : "", window_.gtk_window()},
+        new Click{alive_.watcher(), folder_uri ? folder_uri.get() : "", window_.gtk_window()},
         [](gpointer opaque) { delete static_cast<Click*>(opaque); });
     GErrorPtr error;
     notify_notification_show(notification.get(), out(error));

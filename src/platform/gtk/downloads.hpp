@@ -55,7 +55,7 @@ private:
     std::int64_t next_id_ = 1;
     std::map<std::int64_t, std::unique_ptr<Active>> active_;
     std::vector<GObjectPtr<NotifyNotification>> notices_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Liveness alive_;
     std::vector<SignalConnection> signals_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -117,7 +118,41 @@ private:
     gulong id_ = 0;
 };
 
-// Runs `task` on the default main context from any thread.
+// The id of a source on the main loop, which goes with it: replacing or destroying the owner
+// removes the source. A source that ends by itself (its callback returns G_SOURCE_REMOVE)
+// says so with `ended()` first, so that its id is not removed twice.
+class SourceId {
+public:
+    SourceId() = default;
+    SourceId(const SourceId&) = delete;
+    SourceId& operator=(const SourceId&) = delete;
+    ~SourceId() { reset(); }
+
+    void reset(guint id = 0) {
+        if (id_) g_source_remove(id_);
+        id_ = id;
+    }
+    void ended() { id_ = 0; }
+    explicit operator bool() const { return id_ != 0; }
+
+private:
+    guint id_ = 0;
+};
+
+// Tells a task that runs later whether the object that queued it still exists: the object
+// holds the token, the task a watcher, which expires when the object goes.
+class Liveness {
+public:
+    std::weak_ptr<const bool> watcher() const { return token_; }
+
+private:
+    std::shared_ptr<const bool> token_ = std::make_shared<const bool>(true);
+};
+
+// Runs `task` on the default main context from any thread, after whatever is running now;
+// the task (and what it holds) is destroyed once it has run.
 void invoke_on_main_loop(std::function<void()> task);
+// The same after `delay`.
+void invoke_after(std::chrono::milliseconds delay, std::function<void()> task);
 
 }  // namespace dorvatak::gtk

@@ -29,8 +29,8 @@ Result<Unit> GtkApplication::create_tray(platform::TrayDescription description) 
     const std::string id = description.id;
     if (trays_.contains(id)) return Result<Unit>::failure("a tray icon with the id " + id + " exists already");
     auto tray = GtkTray::create(std::move(description), ++tray_serial_,
-                                [this, alive = std::weak_ptr<bool>(alive_)](std::string_view item_id) {
-                                    if (alive.lock()) menu_item_activated(item_id);
+                                [this, alive = alive_.watcher()](std::string_view item_id) {
+                                    if (!alive.expired()) menu_item_activated(item_id);
                                 });
     if (!tray) return Result<Unit>::failure(tray.error());
     trays_[id] = std::move(tray).value();
@@ -86,14 +86,7 @@ void GtkApplication::complete_launch(std::string_view launch_token) {
 void GtkApplication::post(std::function<void()> task) { invoke_on_main_loop(std::move(task)); }
 
 bool GtkApplication::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
-    auto* heap_task = new std::function<void()>(std::move(task));
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::chrono::milliseconds::rep>(0, delay.count())),
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    invoke_after(delay, std::move(task));
     return true;
 }
 

@@ -73,7 +73,7 @@ private:
     platform::ShellEvents* events_ = nullptr;
     platform::PermissionPrompt* permission_prompt_ = nullptr;
     DesktopNotifications* notifications_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Liveness alive_;
     PixbufImageCodec image_codec_;
     GtkMenuPresenter menu_presenter_;
     std::unique_ptr<MainWindowDetails> main_details_;

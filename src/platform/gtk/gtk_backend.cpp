@@ -179,9 +179,11 @@ public:
                 static_cast<GtkApplication*>(opaque)->request_exit(0);
                 return G_SOURCE_CONTINUE;
             };
-            const guint term = g_unix_signal_add(SIGTERM, quit, &app);
-            const guint interrupt = g_unix_signal_add(SIGINT, quit, &app);
-            const guint hangup = g_unix_signal_add(SIGHUP, quit, &app);
+            // Removed with this block, before the application they point at.
+            SourceId term, interrupt, hangup;
+            term.reset(g_unix_signal_add(SIGTERM, quit, &app));
+            interrupt.reset(g_unix_signal_add(SIGINT, quit, &app));
+            hangup.reset(g_unix_signal_add(SIGHUP, quit, &app));
 
             if (events.setup(app)) {
                 if (!app.exit_requested()) g_main_loop_run(loop);
@@ -195,9 +197,6 @@ public:
             } else {
                 status = 101;
             }
-            g_source_remove(term);
-            g_source_remove(interrupt);
-            g_source_remove(hangup);
             for (const auto& shortcut : shortcuts_) {
                 shortcut->set_handler({});
                 shortcut->set_refusal_handler({});

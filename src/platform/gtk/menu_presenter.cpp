@@ -250,9 +250,7 @@ void GtkMenuPresenter::WidgetWatch::reset(GtkWidget* widget) {
 
 GtkMenuPresenter::~GtkMenuPresenter() {
     close_popup();
-    if (popup_cleanup_) g_source_remove(popup_cleanup_);
     if (bar_) {
-        if (bar_->rebuild_source) g_source_remove(bar_->rebuild_source);
         if (bar_->accelerators && bar_->window.get()) {
             gtk_window_remove_accel_group(GTK_WINDOW(bar_->window.get()), bar_->accelerators.get());
         }
@@ -279,19 +277,19 @@ Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>&
     GtkWidget* widget = gtk_menu_new();
     popup_ = GObjectPtr<GtkWidget>::retain(widget);
     // Each item is shown as it is made; showing all at once would open every submenu's widgets.
-    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, std::make_shared<const Activated>(std::move(activated)), alive_);
+    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, std::make_shared<const Activated>(std::move(activated)), alive_.watcher());
     gtk_widget_show(widget);
     gtk_menu_attach_to_widget(GTK_MENU(widget), toplevel, nullptr);
     popup_signals_.emplace_back(widget, "deactivate", +[](GtkMenuShell*, gpointer self) {
         // Destroyed on the next turn: the item that closed the menu is still being activated.
         auto* presenter = static_cast<GtkMenuPresenter*>(self);
         if (presenter->popup_cleanup_) return;
-        presenter->popup_cleanup_ = g_idle_add(+[](gpointer data) -> gboolean {
+        presenter->popup_cleanup_.reset(g_idle_add(+[](gpointer data) -> gboolean {
             auto* owner = static_cast<GtkMenuPresenter*>(data);
-            owner->popup_cleanup_ = 0;
+            owner->popup_cleanup_.ended();
             owner->close_popup();
             return G_SOURCE_REMOVE;
-        }, self);
+        }, self));
     }, this);
 
     // GTK anchors a pop-up at a rectangle of a window; without a position that is the
@@ -347,7 +345,7 @@ void GtkMenuPresenter::set_window_menu(platform::Window& window, const std::shar
     bar_->box.reset(box);
     bar_->subscription = menu->observe([this] {
         if (!bar_ || bar_->rebuild_source) return;
-        bar_->rebuild_source = g_idle_add(&GtkMenuPresenter::on_rebuild, this);
+        bar_->rebuild_source.reset(g_idle_add(&GtkMenuPresenter::on_rebuild, this));
     });
     rebuild(*bar_);
 }
@@ -355,17 +353,14 @@ void GtkMenuPresenter::set_window_menu(platform::Window& window, const std::shar
 gboolean GtkMenuPresenter::on_rebuild(gpointer self) {
     auto* presenter = static_cast<GtkMenuPresenter*>(self);
     if (!presenter->bar_) return G_SOURCE_REMOVE;
-    presenter->bar_->rebuild_source = 0;
+    presenter->bar_->rebuild_source.ended();
     presenter->rebuild(*presenter->bar_);
     if (presenter->bar_ && presenter->bar_->menu.expired()) presenter->bar_.reset();
     return G_SOURCE_REMOVE;
 }
 
 void GtkMenuPresenter::remove_bar(MenuBar& bar) {
-    if (bar.rebuild_source) {
-        g_source_remove(bar.rebuild_source);
-        bar.rebuild_source = 0;
-    }
+    bar.rebuild_source.reset();
     if (GtkWidget* old = bar.bar.get()) gtk_widget_destroy(old);
     if (bar.accelerators && bar.window.get()) {
         gtk_window_remove_accel_group(GTK_WINDOW(bar.window.get()), bar.accelerators.get());
@@ -380,7 +375,7 @@ void GtkMenuPresenter::rebuild(MenuBar& bar) {
     bar.accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
     gtk_window_add_accel_group(GTK_WINDOW(bar.window.get()), bar.accelerators.get());
     GtkWidget* widget = gtk_menu_bar_new();
-    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, bar.activated, alive_, bar.accelerators.get());
+    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, bar.activated, alive_.watcher(), bar.accelerators.get());
     gtk_box_pack_start(GTK_BOX(bar.box.get()), widget, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(bar.box.get()), widget, 0);
     gtk_widget_show(widget);

@@ -60,7 +60,7 @@ private:
         WidgetWatch box;  // holds the bar above the web view; owned by the window
         WidgetWatch bar;  // owned by the box
         GObjectPtr<GtkAccelGroup> accelerators;
-        guint rebuild_source = 0;
+        SourceId rebuild_source;
     };
 
     void rebuild(MenuBar& bar);
@@ -71,8 +71,8 @@ private:
     std::unique_ptr<MenuBar> bar_;
     GObjectPtr<GtkWidget> popup_;
     std::vector<SignalConnection> popup_signals_;
-    guint popup_cleanup_ = 0;
-    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    SourceId popup_cleanup_;
+    Liveness alive_;
 };
 
 }  // namespace dorvatak::gtk

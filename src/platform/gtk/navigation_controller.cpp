@@ -179,19 +179,10 @@ WebKitWebView* NavigationController::new_window(WebKitWebView* opener, WebKitNav
 
 void NavigationController::popup_closed(PopupWindow* popup) {
     // The pop-up may be inside one of its own signal handlers: it goes once they are done.
-    struct Deferred {
-        NavigationController* controller;
-        std::weak_ptr<int> alive;
-        PopupWindow* popup;
-    };
-    g_idle_add(
-        [](gpointer opaque) -> gboolean {
-            std::unique_ptr<Deferred> deferred(static_cast<Deferred*>(opaque));
-            if (deferred->alive.expired()) return G_SOURCE_REMOVE;
-            std::erase_if(deferred->controller->popups_, [&](const auto& p) { return p.get() == deferred->popup; });
-            return G_SOURCE_REMOVE;
-        },
-        new Deferred{this, alive_, popup});
+    invoke_on_main_loop([this, alive = alive_.watcher(), popup] {
+        if (alive.expired()) return;
+        std::erase_if(popups_, [&](const auto& p) { return p.get() == popup; });
+    });
 }
 
 }  // namespace dorvatak::gtk

@@ -57,7 +57,7 @@ private:
     std::vector<std::unique_ptr<PopupWindow>> popups_;
     unsigned popup_serial_ = 0;
     // Tells a deferred task whether the controller is still there.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Liveness alive_;
     std::vector<SignalConnection> signals_;
 };
 

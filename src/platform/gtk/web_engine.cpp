@@ -128,8 +128,6 @@ WebEngine::WebEngine(const AppContext& context)
 
 WebEngine::~WebEngine() {
     signals_.clear();
-    if (retry_source_) g_source_remove(retry_source_);
-    if (crash_reload_source_) g_source_remove(crash_reload_source_);
 }
 
 WebKitWebView* WebEngine::create_web_view() {
@@ -238,30 +236,26 @@ void WebEngine::schedule_crash_reload() {
     constexpr gint64 min_interval_us = 5 * G_USEC_PER_SEC;
     const gint64 since = g_get_monotonic_time() - last_crash_reload_us_;
     const gint64 wait_us = last_crash_reload_us_ == 0 ? 0 : std::max<gint64>(0, min_interval_us - since);
-    crash_reload_source_ = g_timeout_add(static_cast<guint>(wait_us / 1000), [](gpointer opaque) -> gboolean {
+    crash_reload_source_.reset(g_timeout_add(static_cast<guint>(wait_us / 1000), [](gpointer opaque) -> gboolean {
         auto* self = static_cast<WebEngine*>(opaque);
-        self->crash_reload_source_ = 0;
+        self->crash_reload_source_.ended();
         self->last_crash_reload_us_ = g_get_monotonic_time();
         if (self->view_) webkit_web_view_reload(self->view_);
         return G_SOURCE_REMOVE;
-    }, this);
+    }, this));
 }
 
 void WebEngine::schedule_retry(offline::OfflineRetry::Delay delay) {
-    if (retry_source_) g_source_remove(retry_source_);
-    retry_source_ = g_timeout_add(static_cast<guint>(delay.count()), [](gpointer opaque) -> gboolean {
+    retry_source_.reset(g_timeout_add(static_cast<guint>(delay.count()), [](gpointer opaque) -> gboolean {
         auto* self = static_cast<WebEngine*>(opaque);
-        self->retry_source_ = 0;
+        self->retry_source_.ended();
         self->retry_now();
         return G_SOURCE_REMOVE;
-    }, this);
+    }, this));
 }
 
 void WebEngine::retry_now() {
-    if (retry_source_) {
-        g_source_remove(retry_source_);
-        retry_source_ = 0;
-    }
+    retry_source_.reset();
     if (view_ && retry_.pending_url()) webkit_web_view_load_uri(view_, retry_.pending_url()->c_str());
 }
 

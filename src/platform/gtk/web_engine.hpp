@@ -60,8 +60,8 @@ private:
     GObjectPtr<WebKitSettings> settings_;
     WebKitWebView* view_ = nullptr;  // the one view kept on the remote page
     offline::OfflineRetry retry_;
-    guint retry_source_ = 0;
-    guint crash_reload_source_ = 0;
+    SourceId retry_source_;
+    SourceId crash_reload_source_;
     gint64 last_crash_reload_us_ = 0;
     bool showing_placeholder_ = false;
     std::vector<SignalConnection> signals_;

@@ -71,9 +71,7 @@ DbusMenu::DbusMenu(std::string object_path)
     rebuild();
 }
 
-DbusMenu::~DbusMenu() {
-    if (rebuild_source_) g_source_remove(rebuild_source_);
-}
+DbusMenu::~DbusMenu() = default;
 
 void DbusMenu::set_menu(TrayMenu menu) {
     menu_ = std::move(menu);
@@ -84,14 +82,14 @@ void DbusMenu::set_menu(TrayMenu menu) {
 void DbusMenu::schedule_rebuild() {
     // Several changes in one turn of the loop (a page filling a menu) make one new layout.
     if (rebuild_source_) return;
-    rebuild_source_ = g_idle_add(
+    rebuild_source_.reset(g_idle_add(
         [](gpointer self) -> gboolean {
             auto* menu = static_cast<DbusMenu*>(self);
-            menu->rebuild_source_ = 0;
+            menu->rebuild_source_.ended();
             menu->rebuild();
             return G_SOURCE_REMOVE;
         },
-        this);
+        this));
 }
 
 void DbusMenu::rebuild() {
@@ -137,7 +135,7 @@ void DbusMenu::append_items(DbusmenuMenuitem* parent, const resources::MenuNode&
             append_items(mi, *item);
         } else {
             g_signal_connect_data(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated),
-                                  new Binding{item, menu_.activated, alive_}, free_binding, GConnectFlags(0));
+                                  new Binding{item, menu_.activated, alive_.watcher()}, free_binding, GConnectFlags(0));
         }
         dbusmenu_menuitem_child_append(parent, mi);
     }

@@ -33,8 +33,8 @@ private:
     GObjectPtr<DbusmenuServer> server_;
     TrayMenu menu_;
     resources::MenuSubscription subscription_;
-    guint rebuild_source_ = 0;
-    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    SourceId rebuild_source_;
+    Liveness alive_;
 };
 
 }  // namespace dorvatak::gtk

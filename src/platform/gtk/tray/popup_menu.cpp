@@ -15,7 +15,7 @@ void PopupMenu::popup() {
     gtk_container_foreach(GTK_CONTAINER(widget_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); },
                           nullptr);
     if (!menu_.model || menu_.model->items().empty() || !menu_.activated) return;
-    fill_menu_shell(GTK_MENU_SHELL(widget_), *menu_.model, menu_.activated, alive_);
+    fill_menu_shell(GTK_MENU_SHELL(widget_), *menu_.model, menu_.activated, alive_.watcher());
     gtk_widget_show(widget_);
     GdkEvent* trigger = gtk_get_current_event();
     gtk_menu_popup_at_pointer(GTK_MENU(widget_), trigger);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/tray/menu_model.hpp"
 
 namespace dorvatak::gtk {
@@ -25,7 +26,7 @@ public:
 private:
     TrayMenu menu_;
     GtkWidget* widget_ = nullptr;  // a reference of our own, sunk
-    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    Liveness alive_;
 };
 
 }  // namespace dorvatak::gtk

@@ -32,9 +32,14 @@ using dorvatak::gtk::GCharPtr;
 using dorvatak::gtk::GErrorPtr;
 using dorvatak::gtk::GObjectPtr;
 using dorvatak::gtk::out;
+using dorvatak::gtk::SourceId;
 
 // One per web page (a web view, as the web process sees it).
 struct PageBridge {
+    explicit PageBridge(WebKitWebPage* web_page) : page(web_page) {}
+    PageBridge(const PageBridge&) = delete;
+    PageBridge& operator=(const PageBridge&) = delete;
+
     WebKitWebPage* page;
     // The document the bridge was last installed in, counted so that a function or a reply
     // of an earlier document can tell that it is stale. The back-forward cache is off in
@@ -49,10 +54,10 @@ struct PageBridge {
     // each into memory that is already there, and leaves the collector one large object
     // per reply (the string) instead of two.
     JSCValue* reply_buffer = nullptr;
-    guint reply_buffer_release = 0;
+    SourceId reply_buffer_release;
 
     void release_reply_buffer() {
-        if (reply_buffer_release) g_source_remove(std::exchange(reply_buffer_release, 0));
+        reply_buffer_release.reset();
         g_clear_object(&reply_buffer);
     }
     void reset() {
@@ -128,16 +133,15 @@ JSCValue* reply_target(PageBridge* bridge, std::size_t size) {
         if (!bridge->reply_buffer) return nullptr;
         kept = size;
     }
-    if (bridge->reply_buffer_release) g_source_remove(bridge->reply_buffer_release);
-    bridge->reply_buffer_release = g_timeout_add_seconds(
+    bridge->reply_buffer_release.reset(g_timeout_add_seconds(
         reply_buffer_seconds,
         [](gpointer data) -> gboolean {
             auto* owner = static_cast<PageBridge*>(data);
-            owner->reply_buffer_release = 0;
+            owner->reply_buffer_release.ended();
             owner->release_reply_buffer();
             return G_SOURCE_REMOVE;
         },
-        bridge);
+        bridge));
     if (kept == size) return JSC_VALUE(g_object_ref(bridge->reply_buffer));
     const auto buffer = GObjectPtr<JSCValue>::adopt(jsc_value_typed_array_get_buffer(bridge->reply_buffer));
     return buffer ? jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, size) : nullptr;
