@@ -11,6 +11,7 @@
 #include "core/config/app_config.hpp"
 #include "core/window/lifecycle.hpp"
 #include "core/window/main_window.hpp"
+#include "core/policy/web_notifications.hpp"
 #include "platform/gtk/files.hpp"
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/notifications.hpp"
@@ -150,9 +151,8 @@ public:
                 notifications_->on_shown = [&app, &events] { events.notification_shown(app); };
                 // Before the first load: WebKit asks for the granted origins when it starts
                 // the page's web process.
-                notifications_->serve_web_notifications(
-                    engine.context(), window.web_view(),
-                    {context.config.app_origin, std::string(config::local_origin)});
+                notifications_->serve_web_notifications(engine.context(), window.web_view(),
+                                                        policy::web_notification_origins(context.config.app_origin));
             }
             engine.on_page_committed = [&](WebKitWebView* view) {
                 const char* uri = webkit_web_view_get_uri(view);
