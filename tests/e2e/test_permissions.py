@@ -70,6 +70,13 @@ def ask(server, script):
     server.evaluate(script)
 
 
+def through_the_dialog(session, server, script, key):
+    """The page's request, answered in the dialog with `key`; what the page then got."""
+    ask(server, script)
+    answer(session, key)
+    return outcome(server)
+
+
 def remembers_no_answer(session):
     path = preferences_file(session)
     return not path.exists() or "permissions" not in json.loads(path.read_text())
@@ -85,17 +92,15 @@ def restart(session, server):
 def case_the_application_asks_once_and_the_answer_is_remembered():
     with Session() as s:
         server, shell, window = start_with_app(s)
-        ask(server, ASK_MICROPHONE)
-        answer(s, "alt+i")
-        check(outcome(server) == "granted", "the microphone was not granted after izin ver")
+        check(through_the_dialog(s, server, ASK_MICROPHONE, "alt+i") == "granted",
+              "the microphone was not granted after izin ver")
         # Asked again, in this run and after a restart: granted with no dialog.
         ask(server, ASK_MICROPHONE)
         check(outcome(server) == "granted", "the remembered answer was not applied")
         check(not dialogs(s), "a second dialog for a remembered answer")
 
-        ask(server, ASK_LOCATION)
-        answer(s, "alt+r")
-        check(outcome(server) == "denied", "the location was not refused after reddet")
+        check(through_the_dialog(s, server, ASK_LOCATION, "alt+r") == "denied",
+              "the location was not refused after reddet")
         saved = json.loads(preferences_file(s).read_text())
         check(saved.get("permissions") == {"microphone": "granted", "geolocation": "denied"},
               f"preferences file {saved}")
@@ -112,9 +117,8 @@ def case_the_application_asks_once_and_the_answer_is_remembered():
         # Deleting the file forgets the answers.
         preferences_file(s).unlink()
         shell = restart(s, server)
-        ask(server, ASK_LOCATION)
-        answer(s, "alt+i")
-        check(outcome(server) == "allowed, no position", "the location was not allowed after izin ver")
+        check(through_the_dialog(s, server, ASK_LOCATION, "alt+i") == "allowed, no position",
+              "the location was not allowed after izin ver")
         terminate(shell)
 
 
@@ -136,9 +140,8 @@ def case_a_storm_of_requests_asks_once_and_closing_the_dialog_refuses_this_once(
         before = len(server.loaded)
         server.evaluate("setTimeout(() => location.reload(), 300); return true;")
         server.wait_loaded(before + 1)
-        ask(server, ASK_MICROPHONE)
-        answer(s, "alt+i")
-        check(outcome(server) == "granted", "asked again after a closed dialog, and allowed")
+        check(through_the_dialog(s, server, ASK_MICROPHONE, "alt+i") == "granted",
+              "asked again after a closed dialog, and allowed")
         terminate(shell)
 
 
