@@ -24,8 +24,11 @@ struct Shortcut;
 
 namespace dorvatak::platform {
 
-// Who sent a page call: the address of the document that actually made it (the backend
-// reads it from the sending frame, never from the message) and the labels it lives in.
+// Who sent a page call: the address of the document that made it, and the labels it lives
+// in. The page-side bridge reads the address through the document's own Location, bound
+// before any script of the page runs; the backend blanks it when it is not of the origin
+// that the web view has committed, so a call from a document that is going or gone is
+// judged as coming from nowhere.
 struct PageSender {
     std::string page_url;
     std::string window_label;
