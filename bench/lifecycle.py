@@ -13,7 +13,8 @@ and the window is viewable. Events are read from the X server as they arrive (py
 not polled. Chromium's second copy hands its command line to the running browser, which
 opens a new app window; that window is closed again after each run.
 
-background: after the window is hidden (DorvaTak) or minimized (Chromium) and
+background: after the window is hidden (DorvaTak) or minimized (Chromium), or left open
+(DorvaTak, for what hiding saves), and
 DORVATAK_BENCH_SETTLE seconds (30), over DORVATAK_BENCH_MEASURE seconds (60): CPU time
 (utime+stime of /proc/<pid>/stat) summed over the process tree, wake-ups per second
 (voluntary context switches of every thread, /proc/<pid>/task/*/status) of the UI process
@@ -45,6 +46,30 @@ PAGE = ROOT / "bench" / "idle_page.html"
 CLOCK_TICK = os.sysconf("SC_CLK_TCK")
 
 
+def picture(seed, size=512):
+    """A PNG of noise: what a photo costs once decoded, and it does not compress away."""
+    import random
+    import struct
+    import zlib
+    rng = random.Random(seed)
+    rows = b"".join(b"\0" + rng.randbytes(size * 3) for _ in range(size))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b"")
+
+
+PICTURES = 6
+
+
+def pages():
+    served = {"/": PAGE.read_bytes()}
+    for i in range(PICTURES):
+        served[f"/picture-{i}.png"] = picture(i)
+    return served
+
+
 def chromium_command(profile):
     chromium = shutil.which("chromium")
     spki = spki_hash(os.path.join(TLS_DIR, "cert.pem"))
@@ -55,8 +80,8 @@ def chromium_command(profile):
 
 
 class Shell:
-    def __init__(self, name, binary=None):
-        self.name, self.binary = name, binary
+    def __init__(self, name, binary=None, left_open=False):
+        self.name, self.binary, self.left_open = name, binary, left_open
 
     @property
     def is_chromium(self):
@@ -220,7 +245,7 @@ def relaunch(build, runs):
     results = []
     with Session() as session:
         session.start_tray_watcher()
-        server = AppServer(pages={"/": PAGE.read_bytes()}).start()
+        server = AppServer(pages=pages()).start()
         for shell in shells(build):
             process, command, env, window = start_shell(session, server, shell)
             if not shell.is_chromium:
@@ -261,31 +286,49 @@ def relaunch(build, runs):
 
 
 def tree_counters(pid):
-    """pid -> (CPU seconds, voluntary switches, involuntary switches, main thread's voluntary
-    switches) for the process and all it started."""
+    """pid -> (CPU seconds, {thread id: (voluntary switches, involuntary switches)}) for the
+    process and all it started. A thread counts by its own id, so that one that ends during
+    the interval takes nothing away from the others."""
     counters = {}
     for p in [pid] + descendants(pid):
         try:
             fields = Path(f"/proc/{p}/stat").read_text().rsplit(")", 1)[1].split()
             cpu = (int(fields[11]) + int(fields[12])) / CLOCK_TICK
-            voluntary = involuntary = main = 0
-            for task in Path(f"/proc/{p}/task").iterdir():
-                try:
-                    status = (task / "status").read_text()
-                except OSError:
-                    continue
-                for line in status.splitlines():
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        value = int(line.split()[1])
-                        voluntary += value
-                        if task.name == str(p):
-                            main = value
-                    elif line.startswith("nonvoluntary_ctxt_switches:"):
-                        involuntary += int(line.split()[1])
-            counters[p] = (cpu, voluntary, involuntary, main)
+            tasks = list(Path(f"/proc/{p}/task").iterdir())
         except (OSError, IndexError, ValueError):
             continue
+        threads = {}
+        for task in tasks:
+            try:
+                status = (task / "status").read_text().splitlines()
+            except OSError:
+                continue
+            values = dict(line.split(":", 1) for line in status if "ctxt_switches" in line)
+            threads[int(task.name)] = (int(values["voluntary_ctxt_switches"]), int(values["nonvoluntary_ctxt_switches"]))
+        counters[p] = (cpu, threads)
     return counters
+
+
+def counter_delta(first, last):
+    """pid -> (CPU seconds, voluntary switches of all threads, of the main thread)."""
+    delta = {}
+    for p, (cpu, threads) in last.items():
+        before_cpu, before_threads = first.get(p, (0, {}))
+        voluntary = sum(max(0, v[0] - before_threads.get(t, (0, 0))[0]) for t, v in threads.items())
+        main = max(0, threads.get(p, (0, 0))[0] - before_threads.get(p, (0, 0))[0])
+        delta[p] = (max(0.0, cpu - before_cpu), voluntary, main)
+    return delta
+
+
+def process_name(pid):
+    """The process's name, with the engine's helper named by its executable."""
+    try:
+        argv = Path(f"/proc/{pid}/cmdline").read_bytes().decode(errors="replace").replace("\0", " ").split()
+    except OSError:
+        return "?"
+    name = argv[0].rsplit("/", 1)[-1] if argv else "?"
+    kind = next((a.split("=", 1)[1] for a in argv if a.startswith("--type=")), None)
+    return f"{name} ({kind})" if kind else name
 
 
 def thread_switches(pid):
@@ -311,12 +354,15 @@ def background_once(session, server, shell, settle, measure):
     if not shell.is_chromium:
         session.wait_for_status_icon()
     seen = len(server.posts.get("/visibility", []))
-    send_to_background(session, shell, window)
-    try:
-        wait_until(lambda: len(server.posts.get("/visibility", [])) > seen, 10, 0.05, what="visibilitychange")
-        visibility = server.posts["/visibility"][-1][1].decode()
-    except TestFailure:
-        visibility = "visible (no change seen)"
+    if shell.left_open:
+        visibility = server.evaluate("return document.visibilityState;")
+    else:
+        send_to_background(session, shell, window)
+        try:
+            wait_until(lambda: len(server.posts.get("/visibility", [])) > seen, 10, 0.05, what="visibilitychange")
+            visibility = server.posts["/visibility"][-1][1].decode()
+        except TestFailure:
+            visibility = "visible (no change seen)"
     time.sleep(settle)
     pid = process.pid
     first = tree_counters(pid)
@@ -328,29 +374,49 @@ def background_once(session, server, shell, settle, measure):
     elapsed = time.monotonic() - began
     pss = memory_kib(pid, "Pss") / 1024
     # A process that started during the interval counts from zero; one that ended is gone.
-    delta = {p: tuple(b - a for a, b in zip(first.get(p, (0, 0, 0, 0)), values)) for p, values in last.items()}
+    delta = counter_delta(first, last)
     result = {
         "name": shell.name, "visibility": visibility, "processes": len(last), "pss": pss,
         "cpu_ms": sum(d[0] for d in delta.values()) * 1000,
         "tree_wakeups": sum(d[1] for d in delta.values()) / elapsed,
-        "ui_wakeups": delta.get(pid, (0, 0, 0, 0))[1] / elapsed,
-        "ui_main_wakeups": delta.get(pid, (0, 0, 0, 0))[3] / elapsed,
+        "ui_wakeups": delta.get(pid, (0, 0, 0))[1] / elapsed,
+        "ui_main_wakeups": delta.get(pid, (0, 0, 0))[2] / elapsed,
+        "per_process": sorted(((d[0] * 1000 * 60 / elapsed, d[1] / elapsed, process_name(p)) for p, d in delta.items()),
+                              reverse=True),
         "ui_threads": sorted(((v - first_threads.get(k, 0)) / elapsed, k) for k, v in last_threads.items())[::-1][:4],
     }
     stop(process)
     return result
 
 
+def background_shells(build):
+    """The shells of both measurements, and DorvaTak's window left open (shown, not focused):
+    what hiding the window saves, the page's visibility going hidden included."""
+    found = shells(build)
+    return found[:1] + [Shell("DorvaTak, window left open", found[0].binary, left_open=True)] + found[1:]
+
+
 def background(build):
     settle = float(os.environ.get("DORVATAK_BENCH_SETTLE", "30"))
     measure = float(os.environ.get("DORVATAK_BENCH_MEASURE", "60"))
-    results = []
+    rounds = int(os.environ.get("DORVATAK_BENCH_ROUNDS", "1"))
+    measured = {}
     with Session() as session:
         session.start_tray_watcher()
-        server = AppServer(pages={"/": PAGE.read_bytes()}).start()
-        for shell in shells(build):
-            results.append(background_once(session, server, shell, settle, measure))
-    print(f"Settled {settle:g} s after the window went, then measured over {measure:g} s; the page "
+        server = AppServer(pages=pages()).start()
+        # Rounds take the shells in turn, so that a slow minute of a shared machine does not
+        # fall on one shell alone.
+        for _ in range(rounds):
+            for shell in background_shells(build):
+                measured.setdefault(shell.name, []).append(background_once(session, server, shell, settle, measure))
+    results = []
+    for name, runs in measured.items():
+        result = dict(runs[len(runs) // 2])
+        for key in ("cpu_ms", "tree_wakeups", "ui_wakeups", "ui_main_wakeups", "pss"):
+            result[key] = statistics.median(r[key] for r in runs)
+        results.append(result)
+    print(f"{rounds} round(s), medians; settled {settle:g} s after the window went, then measured over {measure:g} s; "
+          "the page "
           "(bench/idle_page.html) runs a once-a-second clock, a CSS animation and a long poll of 15 s.")
     print()
     print("| Shell | page's visibilityState | CPU of the tree (ms per minute) | wake-ups/s, UI process "
@@ -364,6 +430,8 @@ def background(build):
     for r in results:
         busiest = ", ".join(f"{name} {rate:.1f}" for rate, name in r["ui_threads"] if rate > 0)
         print(f"- {r['name']}, the UI process's busiest threads (wake-ups/s): {busiest or 'none'}")
+        each = ", ".join(f"{name} {cpu:.0f} ms/min {rate:.1f}/s" for cpu, rate, name in r["per_process"])
+        print(f"- {r['name']}, each process (CPU, wake-ups): {each}")
     base = results[0]
     for other in results[1:]:
         cpu = f"{base['cpu_ms'] / other['cpu_ms']:.2f}" if other["cpu_ms"] else "n/a"

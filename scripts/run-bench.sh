@@ -34,6 +34,29 @@ out=$(mktemp)
   echo
   "$sandbox" /usr/bin/python3 -u bench/compare.py "$build" "${RUNS:-5}"
   echo
+  echo '## Relaunch to focus'
+  echo
+  echo 'A second launch while the window is in the background: DorvaTak'"'"'s window closed to the'
+  echo 'background (a panel shows its status icon, so the window is hidden), Chromium'"'"'s app window'
+  echo 'minimized (it has no background of its own; its second launch opens a new app window, which'
+  echo 'is closed again after each run). Timed from just before the exec of the second copy to the'
+  echo 'X event that completes "mapped and focused": the window manager'"'"'s _NET_ACTIVE_WINDOW on the'
+  echo 'root names the window and the window is viewable. The events are read from the X server as'
+  echo 'they arrive (python-xlib), not polled.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/lifecycle.py relaunch "$build" "${RUNS:-5}"
+  echo
+  echo '## In the background'
+  echo
+  echo 'After the window is closed to the background (DorvaTak) or minimized (Chromium) and'
+  echo "DORVATAK_BENCH_SETTLE seconds of settling (${DORVATAK_BENCH_SETTLE:-30}), over DORVATAK_BENCH_MEASURE seconds (${DORVATAK_BENCH_MEASURE:-60}):"
+  echo 'CPU time (utime+stime of /proc/<pid>/stat) summed over the whole process tree; wake-ups per'
+  echo 'second, counted as the voluntary context switches of every thread (/proc/<pid>/task/*/status),'
+  echo 'of the UI process (and of its main thread alone) and of the whole tree; PSS of the tree at the'
+  echo 'end. The page'"'"'s own report of document.visibilityState after the window went is shown too.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/lifecycle.py background "$build"
+  echo
   echo '## The embedded placeholder'
   echo
   "$sandbox" /usr/bin/python3 -u bench/measure_startup.py "${RUNS:-5}" | sed 's/^/- /'
