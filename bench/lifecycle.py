@@ -5,6 +5,9 @@ while it waits. Side by side with Chromium's app mode in one run.
   tests/e2e/sandbox.sh python3 bench/lifecycle.py relaunch BUILD_DIR RUNS
   tests/e2e/sandbox.sh python3 bench/lifecycle.py background BUILD_DIR
 
+The hand-over alone (bench/handover_floor.c, the C library and one message) is timed on the
+same window beside DorvaTak's second copy: the floor of any relaunch through the rendezvous.
+
 relaunch: the window is closed to the background (DorvaTak, a panel shows its status icon)
 or minimized (Chromium, which has no background of its own); then the same command is run
 again. Timed from just before the exec of the second copy to the X event that completes
@@ -243,6 +246,7 @@ def relaunch_once(session, shell, command, env, window):
 
 def relaunch(build, runs):
     results = []
+    floor = build / "bench" / "dorvatak_bench_handover_floor"
     with Session() as session:
         session.start_tray_watcher()
         server = AppServer(pages=pages()).start()
@@ -250,39 +254,47 @@ def relaunch(build, runs):
             process, command, env, window = start_shell(session, server, shell)
             if not shell.is_chromium:
                 session.wait_for_status_icon()
-            times, maps, exits = [], [], []
+            kinds = [(shell.name, command)]
+            if shell.name == "DorvaTak" and floor.exists():
+                kinds.append(("hand-over alone (bench/handover_floor.c)", [str(floor)]))
+            measured = {name: ([], [], []) for name, _ in kinds}
             for _ in range(runs):
-                send_to_background(session, shell, window)
-                time.sleep(1)
-                took, mapped, exited, came = relaunch_once(session, shell, command, env, window)
-                times.append(took * 1000)
-                exits.append(exited * 1000)
-                if mapped is not None:
-                    maps.append(mapped * 1000)
-                if shell.is_chromium:
-                    # The new app window goes; the first one, minimized, keeps the browser.
-                    session.x("wmctrl", "-i", "-c", f"{came:#x}")
-                    watch = XWatch(session.display)
-                    try:
-                        wait_until(lambda: came not in watch.clients(), 10, 0.05, what="the new window to close")
-                    finally:
-                        watch.close()
-            results.append((shell, times, maps, exits))
+                # The shell's own second copy and the floor take turns on the same window.
+                for name, launched in kinds:
+                    send_to_background(session, shell, window)
+                    time.sleep(1)
+                    took, mapped, exited, came = relaunch_once(session, shell, launched, env, window)
+                    times, maps, exits = measured[name]
+                    times.append(took * 1000)
+                    exits.append(exited * 1000)
+                    if mapped is not None:
+                        maps.append(mapped * 1000)
+                    if shell.is_chromium:
+                        # The new app window goes; the first one, minimized, keeps the browser.
+                        session.x("wmctrl", "-i", "-c", f"{came:#x}")
+                        watch = XWatch(session.display)
+                        try:
+                            wait_until(lambda: came not in watch.clients(), 10, 0.05, what="the new window to close")
+                        finally:
+                            watch.close()
+            results.extend((name, *measured[name]) for name, _ in kinds)
             stop(process)
     print(f"{runs} runs each; time from the exec of the second copy to the window mapped and focused "
           "(the window manager's _NET_ACTIVE_WINDOW names it and it is viewable), read from X events.")
     print()
-    print("| Shell | relaunch to focus, median (ms) | range (ms) | X map of the window, median (ms) "
+    print("| Second copy | relaunch to focus, median (ms) | range (ms) | X map of the window, median (ms) "
           "| second copy's exit, median (ms) |")
     print("|---|---|---|---|---|")
-    for shell, times, maps, exits in results:
+    for name, times, maps, exits in results:
         mapped = f"{statistics.median(maps):.1f}" if maps else "n/a (a new window)"
-        print(f"| {shell.name} | {statistics.median(times):.1f} | {min(times):.1f}-{max(times):.1f} | {mapped} "
+        print(f"| {name} | {statistics.median(times):.1f} | {min(times):.1f}-{max(times):.1f} | {mapped} "
               f"| {statistics.median(exits):.1f} |")
-    base = results[0]
-    for other in results[1:]:
-        print(f"\n{base[0].name} / {other[0].name}: relaunch to focus "
-              f"{statistics.median(base[1]) / statistics.median(other[1]):.2f}.")
+    chromium = next((r for r in results if r[0] == "Chromium --app"), None)
+    if chromium:
+        for name, times, _, _ in results:
+            if name != chromium[0]:
+                print(f"\n{name} / {chromium[0]}: relaunch to focus "
+                      f"{statistics.median(times) / statistics.median(chromium[1]):.2f}.")
 
 
 def tree_counters(pid):
