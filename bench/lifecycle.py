@@ -427,9 +427,10 @@ def background(build):
         for key in ("cpu_ms", "tree_wakeups", "ui_wakeups", "ui_main_wakeups", "pss"):
             result[key] = statistics.median(r[key] for r in runs)
         results.append(result)
-    print(f"{rounds} round(s), medians; settled {settle:g} s after the window went, then measured over {measure:g} s; "
-          "the page "
-          "(bench/idle_page.html) runs a once-a-second clock, a CSS animation and a long poll of 15 s.")
+    taken = "one round" if rounds == 1 else f"{rounds} rounds, medians"
+    print(f"{taken}; settled {settle:g} s after the window went, then measured over {measure:g} s; the page "
+          f"(bench/idle_page.html) shows {PICTURES} pictures of 512x512 pixels and runs a once-a-second clock, "
+          "a CSS animation and a long poll of 15 s.")
     print()
     print("| Shell | page's visibilityState | CPU of the tree (ms per minute) | wake-ups/s, UI process "
           "(its main thread) | wake-ups/s, tree | PSS of the tree (MiB) | processes |")

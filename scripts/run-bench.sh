@@ -46,6 +46,12 @@ out=$(mktemp)
   echo
   "$sandbox" /usr/bin/python3 -u bench/lifecycle.py relaunch "$build" "${RUNS:-5}"
   echo
+  echo 'Where a relaunch spends its time: a profile of the second copy (perf record, one run on'
+  echo '2026-12-17) puts about two thirds of its CPU in the dynamic loader, binding the symbols of'
+  echo 'GTK, WebKit and the libraries under them, which Debian links with BIND_NOW; the shell'"'"'s own'
+  echo 'work before the hand-over (its configuration, the message) is a small part. The row "hand-over'
+  echo 'alone" is what a small front process would cost that hands over before it loads any of them.'
+  echo
   echo '## In the background'
   echo
   echo 'After the window is closed to the background (DorvaTak) or minimized (Chromium) and'
@@ -56,6 +62,26 @@ out=$(mktemp)
   echo 'end. The page'"'"'s own report of document.visibilityState after the window went is shown too.'
   echo
   "$sandbox" /usr/bin/python3 -u bench/lifecycle.py background "$build"
+  echo
+  echo 'What decides these figures, and what was tried:'
+  echo
+  echo '- The page'"'"'s visibility. Closing hides the window (the view is unmapped, not destroyed), the'
+  echo '  engine then reports the page hidden and stops drawing it and its animations; the row'
+  echo '  "window left open" is the same shell without that, on the same page.'
+  echo '- Releasing the engine'"'"'s memory cache when the window hides (webkit_website_data_manager_clear'
+  echo '  of WEBKIT_WEBSITE_DATA_MEMORY_CACHE): no change beyond the spread between rounds (two rounds'
+  echo '  of 15 s + 30 s on 2026-12-17: PSS 241.5 against 237.5 MiB without it, CPU 210 against 240 ms'
+  echo '  a minute). The memory cache holds what the document no longer uses, and the document keeps'
+  echo '  what it shows; left out.'
+  echo '- The shell'"'"'s own timers. None repeats: the timeouts of the shell are one-shot (the saved'
+  echo '  window state'"'"'s throttle, a reload after a crashed web process, the offline page'"'"'s retry, the'
+  echo '  release of a large reply'"'"'s buffer), so there is nothing to stop while hidden. The UI'
+  echo '  process'"'"'s wake-ups while hidden are the engine'"'"'s: its IPC receive thread and the main loop it'
+  echo '  wakes (about once a second each, for the page'"'"'s clock), a JavaScriptCore heap thread (about'
+  echo '  once a second) and the memory-pressure monitor (once in five seconds).'
+  echo '- Not tried as levers of a hidden window: the memory-pressure settings of the web context and'
+  echo '  the network session are thresholds that act in the foreground as well; the document-viewer'
+  echo '  cache model would also take away the HTTP disk cache, a cost the user sees on every load.'
   echo
   echo '## The embedded placeholder'
   echo
