@@ -426,6 +426,7 @@ def background(build):
         result = dict(runs[len(runs) // 2])
         for key in ("cpu_ms", "tree_wakeups", "ui_wakeups", "ui_main_wakeups", "pss"):
             result[key] = statistics.median(r[key] for r in runs)
+        result["pss_spread"] = (min(r["pss"] for r in runs), max(r["pss"] for r in runs))
         results.append(result)
     taken = "one round" if rounds == 1 else f"{rounds} rounds, medians"
     print(f"{taken}; settled {settle:g} s after the window went, then measured over {measure:g} s; the page "
@@ -435,10 +436,14 @@ def background(build):
     print("| Shell | page's visibilityState | CPU of the tree (ms per minute) | wake-ups/s, UI process "
           "(its main thread) | wake-ups/s, tree | PSS of the tree (MiB) | processes |")
     print("|---|---|---|---|---|---|---|")
+
+    def spread(r):
+        low, high = r["pss_spread"]
+        return f" ({low:.0f}-{high:.0f})" if rounds > 1 else ""
     for r in results:
         per_minute = r["cpu_ms"] * 60 / measure
         print(f"| {r['name']} | {r['visibility']} | {per_minute:.0f} | {r['ui_wakeups']:.1f} ({r['ui_main_wakeups']:.1f}) "
-              f"| {r['tree_wakeups']:.1f} | {r['pss']:.1f} | {r['processes']} |")
+              f"| {r['tree_wakeups']:.1f} | {r['pss']:.1f}{spread(r)} | {r['processes']} |")
     print()
     for r in results:
         busiest = ", ".join(f"{name} {rate:.1f}" for rate, name in r["ui_threads"] if rate > 0)

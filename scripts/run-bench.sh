@@ -60,6 +60,8 @@ out=$(mktemp)
   echo 'second, counted as the voluntary context switches of every thread (/proc/<pid>/task/*/status),'
   echo 'of the UI process (and of its main thread alone) and of the whole tree; PSS of the tree at the'
   echo 'end. The page'"'"'s own report of document.visibilityState after the window went is shown too.'
+  echo "DORVATAK_BENCH_ROUNDS (${DORVATAK_BENCH_ROUNDS:-1}) rounds take the shells in turn; with more than one, each figure is"
+  echo 'the median of the rounds and the PSS column gives their range.'
   echo
   "$sandbox" /usr/bin/python3 -u bench/lifecycle.py background "$build"
   echo
