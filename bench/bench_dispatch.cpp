@@ -20,8 +20,10 @@ struct Router {
     fakes::RecordingEvents events;
     window_state::WindowStateService window_state;
     resources::ResourceTable resources;
+    window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
-    operations::OperationContext context{config, backend, events, window_state, "/state.json", resources, listeners};
+    operations::OperationContext context{config,    backend,   events,      window_state,
+                                         "/state.json", resources, state_saves, listeners};
     bridge::InvocationRouter router{std::move(policy::build_admission_table(origin)).value(),
                                     operations::platform_operations(context)};
 };

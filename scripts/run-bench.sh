@@ -34,6 +34,65 @@ out=$(mktemp)
   echo
   "$sandbox" /usr/bin/python3 -u bench/compare.py "$build" "${RUNS:-5}"
   echo
+  echo '## Relaunch to focus'
+  echo
+  echo 'A second launch while the window is in the background: DorvaTak'"'"'s window closed to the'
+  echo 'background (a panel shows its status icon, so the window is hidden), Chromium'"'"'s app window'
+  echo 'minimized (it has no background of its own; its second launch opens a new app window, which'
+  echo 'is closed again after each run). Timed from just before the exec of the second copy to the'
+  echo 'X event that completes "mapped and focused": the window manager'"'"'s _NET_ACTIVE_WINDOW on the'
+  echo 'root names the window and the window is viewable. The events are read from the X server as'
+  echo 'they arrive (python-xlib), not polled.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/lifecycle.py relaunch "$build" "${RUNS:-5}"
+  echo
+  echo 'Where a relaunch spends its time: a profile of the second copy (perf record, one run on'
+  echo '2026-12-17) puts about two thirds of its CPU in the dynamic loader, binding the symbols of'
+  echo 'GTK, WebKit and the libraries under them, which Debian links with BIND_NOW; the shell'"'"'s own'
+  echo 'work before the hand-over (its configuration, the message) is a small part. The row "hand-over'
+  echo 'alone" is what a small front process would cost that hands over before it loads any of them.'
+  echo
+  echo '## In the background'
+  echo
+  echo 'After the window is closed to the background (DorvaTak) or minimized (Chromium) and'
+  echo "DORVATAK_BENCH_SETTLE seconds of settling (${DORVATAK_BENCH_SETTLE:-30}), over DORVATAK_BENCH_MEASURE seconds (${DORVATAK_BENCH_MEASURE:-60}):"
+  echo 'CPU time (utime+stime of /proc/<pid>/stat) summed over the whole process tree; wake-ups per'
+  echo 'second, counted as the voluntary context switches of every thread (/proc/<pid>/task/*/status),'
+  echo 'of the UI process (and of its main thread alone) and of the whole tree; PSS of the tree at the'
+  echo 'end. The page'"'"'s own report of document.visibilityState after the window went is shown too.'
+  echo "DORVATAK_BENCH_ROUNDS (${DORVATAK_BENCH_ROUNDS:-1}) rounds take the shells in turn; with more than one, each figure is"
+  echo 'the median of the rounds and the PSS column gives their range.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/lifecycle.py background "$build"
+  echo
+  echo 'What decides these figures, and what was tried:'
+  echo
+  echo '- The page'"'"'s visibility. Closing hides the window (the view is unmapped, not destroyed), the'
+  echo '  engine then reports the page hidden and stops drawing it and its animations; the row'
+  echo '  "window left open" is the same shell without that, on the same page.'
+  echo '- Releasing the engine'"'"'s memory cache when the window hides (webkit_website_data_manager_clear'
+  echo '  of WEBKIT_WEBSITE_DATA_MEMORY_CACHE): no change beyond the spread between rounds (two rounds'
+  echo '  of 15 s + 30 s on 2026-12-17: PSS 241.5 against 237.5 MiB without it, CPU 210 against 240 ms'
+  echo '  a minute). The memory cache holds what the document no longer uses, and the document keeps'
+  echo '  what it shows; left out.'
+  echo '- The shell'"'"'s own timers. None repeats: the timeouts of the shell are one-shot (the saved'
+  echo '  window state'"'"'s throttle, a reload after a crashed web process, the offline page'"'"'s retry, the'
+  echo '  release of a large reply'"'"'s buffer), so there is nothing to stop while hidden. The UI'
+  echo '  process'"'"'s wake-ups while hidden are the engine'"'"'s: its IPC receive thread and the main loop it'
+  echo '  wakes (about once a second each, for the page'"'"'s clock), a thread of the JavaScriptCore library in a timed wait (about'
+  echo '  once a second) and the memory-pressure monitor (once in five seconds).'
+  echo '- The OpenGL stack of the UI process (it starts Mesa'"'"'s llvmpipe threads even with the engine'"'"'s'
+  echo '  hardware acceleration off): the same build started with GDK_DEBUG=gl-disable, and with'
+  echo '  WEBKIT_DISABLE_DMABUF_RENDERER=1, as variants of one run (two rounds of 20 s + 20 s on'
+  echo '  2026-12-17): hidden PSS 240.0 and 236.0 against 243.4 MiB, CPU and wake-ups within the'
+  echo '  spread; neither kept.'
+  echo '- The hidden tree'"'"'s PSS is not steady from run to run: 149.0 MiB in one run of 2026-12-17 and'
+  echo '  236 to 245 MiB in five others the same day, same build and page; the engine'"'"'s own release'
+  echo '  of a hidden page'"'"'s memory is the likely cause, not found for certain.'
+  echo '- Not tried as levers of a hidden window: the memory-pressure settings of the web context and'
+  echo '  the network session are thresholds that act in the foreground as well; the document-viewer'
+  echo '  cache model would also take away the HTTP disk cache, a cost the user sees on every load.'
+  echo
   echo '## The embedded placeholder'
   echo
   "$sandbox" /usr/bin/python3 -u bench/measure_startup.py "${RUNS:-5}" | sed 's/^/- /'

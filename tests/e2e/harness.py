@@ -64,7 +64,7 @@ def run(*args, check_status=True, env=None, timeout=30, **popen):
 
 # Module scripts load only with a script's type, so the server names the type by the suffix.
 CONTENT_TYPES = {".js": "text/javascript; charset=utf-8", ".mjs": "text/javascript; charset=utf-8",
-                 ".json": "application/json", ".css": "text/css; charset=utf-8"}
+                 ".json": "application/json", ".css": "text/css; charset=utf-8", ".png": "image/png"}
 
 
 def content_type_of(path):
