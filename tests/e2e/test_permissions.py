@@ -17,9 +17,11 @@ window.asked = navigator.mediaDevices.getUserMedia({audio: true}).then(
     stream => { stream.getTracks().forEach(t => t.stop()); return 'granted'; }, e => e.name);
 return true;
 """
+# Allowed is a position, or, where the desktop has no location service, any error but the
+# refusal itself.
 ASK_LOCATION = """
 window.asked = new Promise(done => navigator.geolocation.getCurrentPosition(
-    () => done('position'), e => done(e.code === e.PERMISSION_DENIED ? 'denied' : 'allowed, no position')));
+    () => done('allowed'), e => done(e.code === e.PERMISSION_DENIED ? 'denied' : 'allowed')));
 return true;
 """
 # A frame of another site, allowed by its embedder to ask, that asks for everything it can
@@ -31,7 +33,7 @@ FOREIGN_FRAME = b"""<!doctype html><meta charset="utf-8"><body><script>
       s => { s.getTracks().forEach(t => t.stop()); return 'granted'; }, e => e.name);
   results.microphone = await media({audio: true});
   results.location = await new Promise(done => navigator.geolocation.getCurrentPosition(
-      () => done('position'), e => done(e.code === 1 ? 'denied' : 'allowed, no position')));
+      () => done('allowed'), e => done(e.code === 1 ? 'denied' : 'allowed')));
   results.clipboard = await navigator.clipboard.readText().then(() => 'read', e => e.name);
   parent.postMessage(results, '*');
 })();
@@ -117,7 +119,7 @@ def case_the_application_asks_once_and_the_answer_is_remembered():
         # Deleting the file forgets the answers.
         preferences_file(s).unlink()
         shell = restart(s, server)
-        check(through_the_dialog(s, server, ASK_LOCATION, "alt+i") == "allowed, no position",
+        check(through_the_dialog(s, server, ASK_LOCATION, "alt+i") == "allowed",
               "the location was not allowed after izin ver")
         terminate(shell)
 
