@@ -337,6 +337,9 @@ class Session:
     def state_file(self):
         return self.home / "config" / "com.dorvatak.app" / ".window-state.json"
 
+    def preferences_file(self):
+        return self.home / "config" / "com.dorvatak.app" / "preferences.json"
+
     def x(self, *args, check_status=True):
         return run(*args, env=self.env, check_status=check_status, **self.as_user)
 

@@ -7,10 +7,6 @@ import subprocess
 from harness import (AppServer, Session, check, invoke, main, start_with_app, terminate, wait_until)
 
 
-def preferences_file(session):
-    return session.home / "config" / "com.dorvatak.app" / "preferences.json"
-
-
 def focus(session, window):
     session.x("xdotool", "windowactivate", "--sync", window, check_status=False)
     wait_until(lambda: session.active_window() == window, 10, what="the window to take the focus")
@@ -61,7 +57,7 @@ def case_zoom_keys_scale_the_page_and_the_level_survives_a_restart():
         wait_for_zoom(server, base, 1.3)
         s.x("xdotool", "keydown", "ctrl", "click", "5", "keyup", "ctrl")
         wait_for_zoom(server, base, 1.2)
-        saved = json.loads(preferences_file(s).read_text())
+        saved = json.loads(s.preferences_file().read_text())
         check(saved == {"zoom": 1.2}, f"preferences file {saved}")
         terminate(shell)
 
@@ -80,19 +76,19 @@ def case_zoom_keys_scale_the_page_and_the_level_survives_a_restart():
 
 def case_zoom_stays_within_its_range_and_a_damaged_file_means_100_percent():
     with Session() as s:
-        preferences_file(s).parent.mkdir(parents=True, exist_ok=True)
-        preferences_file(s).write_text('{"zoom": ')
+        s.preferences_file().parent.mkdir(parents=True, exist_ok=True)
+        s.preferences_file().write_text('{"zoom": ')
         server, shell, window = start_with_app(s)
         wait_for_level(s, window, server, 1.0)
-        wait_until(lambda: preferences_file(s).read_text().startswith("{"), 10, what="the file written again")
-        check(json.loads(preferences_file(s).read_text()) == {"zoom": 1.0},
-              f"rewritten as {preferences_file(s).read_text()!r}")
+        wait_until(lambda: s.preferences_file().read_text().startswith("{"), 10, what="the file written again")
+        check(json.loads(s.preferences_file().read_text()) == {"zoom": 1.0},
+              f"rewritten as {s.preferences_file().read_text()!r}")
         press(s, window, *["ctrl+minus"] * 10)
         wait_for_level(s, window, server, 0.3)
-        check(json.loads(preferences_file(s).read_text()) == {"zoom": 0.3}, "the lowest level saved")
+        check(json.loads(s.preferences_file().read_text()) == {"zoom": 0.3}, "the lowest level saved")
         terminate(shell)
 
-        preferences_file(s).write_text('{"zoom": 40}')
+        s.preferences_file().write_text('{"zoom": 40}')
         server.loaded.clear()
         shell = s.launch()
         server.wait_loaded()

@@ -40,10 +40,6 @@ FOREIGN_FRAME = b"""<!doctype html><meta charset="utf-8"><body><script>
 </script>"""
 
 
-def preferences_file(session):
-    return session.home / "config" / "com.dorvatak.app" / "preferences.json"
-
-
 def dialogs(session):
     found = session.x("xdotool", "search", "--onlyvisible", "--name", f"^{DIALOG_TITLE}$", check_status=False)
     return found.stdout.split()
@@ -80,7 +76,7 @@ def through_the_dialog(session, server, script, key):
 
 
 def remembers_no_answer(session):
-    path = preferences_file(session)
+    path = session.preferences_file()
     return not path.exists() or "permissions" not in json.loads(path.read_text())
 
 
@@ -103,7 +99,7 @@ def case_the_application_asks_once_and_the_answer_is_remembered():
 
         check(through_the_dialog(s, server, ASK_LOCATION, "alt+r") == "denied",
               "the location was not refused after reddet")
-        saved = json.loads(preferences_file(s).read_text())
+        saved = json.loads(s.preferences_file().read_text())
         check(saved.get("permissions") == {"microphone": "granted", "geolocation": "denied"},
               f"preferences file {saved}")
         terminate(shell)
@@ -117,7 +113,7 @@ def case_the_application_asks_once_and_the_answer_is_remembered():
         terminate(shell)
 
         # Deleting the file forgets the answers.
-        preferences_file(s).unlink()
+        s.preferences_file().unlink()
         shell = restart(s, server)
         check(through_the_dialog(s, server, ASK_LOCATION, "alt+i") == "allowed",
               "the location was not allowed after izin ver")
