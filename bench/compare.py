@@ -29,6 +29,7 @@ from harness import ORIGIN, TLS_DIR, AppServer, Session, wait_until  # noqa: E40
 from process_tree import memory_kib  # noqa: E402
 
 PAGE = ROOT / "bench" / "bench_page.html"
+PAGE_JOBS = ROOT / "bench" / "page_jobs.js"
 PAGE_BLUE = "3050A0"
 MINIBROWSER = Path("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
 
@@ -43,6 +44,39 @@ def spki_hash(cert_pem):
     key = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=der, capture_output=True,
                          check=True).stdout
     return base64.b64encode(hashlib.sha256(key).digest()).decode()
+
+
+def chromium_command(profile):
+    """Chromium's app mode on the loopback origin, with a profile of its own and the test
+    certificate trusted by its key."""
+    spki = spki_hash(os.path.join(TLS_DIR, "cert.pem"))
+    return [shutil.which("chromium"), f"--app={ORIGIN}/", f"--user-data-dir={profile}", "--no-sandbox",
+            "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--disable-quic",
+            "--disable-features=Translate,MediaRouter", "--password-store=basic",
+            f"--ignore-certificate-errors-spki-list={spki}", "--window-size=1280,840"]
+
+
+def profile_env(session, profile):
+    """The session's environment with a home and XDG directories of `profile`'s own."""
+    env = dict(session.env)
+    env["HOME"] = str(profile)
+    for sub in ("config", "data", "cache"):
+        (profile / sub).mkdir(parents=True, exist_ok=True)
+        env[f"XDG_{sub.upper()}_HOME"] = str(profile / sub)
+    return env
+
+
+def stop(process):
+    """Ends `process` as a desktop's logout would, and for good if it does not go."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(15)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 def drop_caches():
@@ -60,21 +94,12 @@ class Shell:
 
 
 def shells(build):
-    url = ORIGIN + "/"
-    cert = os.path.join(TLS_DIR, "cert.pem")
     found = [Shell("DorvaTak", lambda profile: [str(build / "dorvatak")], True)]
-    chromium = shutil.which("chromium")
-    if chromium:
-        spki = spki_hash(cert)
-        found.append(Shell("Chromium --app", lambda profile: [
-            chromium, f"--app={url}", f"--user-data-dir={profile}", "--no-sandbox", "--no-first-run",
-            "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
-            "--disable-sync", "--disable-quic", "--disable-features=Translate,MediaRouter",
-            "--password-store=basic", f"--ignore-certificate-errors-spki-list={spki}",
-            "--window-size=1280,840"], False))
+    if shutil.which("chromium"):
+        found.append(Shell("Chromium --app", chromium_command, False))
     if MINIBROWSER.exists():
-        found.append(Shell("WebKitGTK MiniBrowser", lambda profile: [str(MINIBROWSER), "--ignore-tls-errors", url],
-                           False))
+        found.append(Shell("WebKitGTK MiniBrowser",
+                           lambda profile: [str(MINIBROWSER), "--ignore-tls-errors", ORIGIN + "/"], False))
     return found
 
 
@@ -96,13 +121,7 @@ def one_start(session, server, shell, profile, cold):
     if cold:
         drop_caches()
     painted_before = len(server.posts.get("/painted", []))
-    env = dict(session.env)
-    env["HOME"] = str(profile)
-    env["XDG_CONFIG_HOME"] = str(profile / "config")
-    env["XDG_DATA_HOME"] = str(profile / "data")
-    env["XDG_CACHE_HOME"] = str(profile / "cache")
-    for sub in ("config", "data", "cache"):
-        (profile / sub).mkdir(parents=True, exist_ok=True)
+    env = profile_env(session, profile)
     stop = threading.Event()
     x_result = {}
     start = time.monotonic()
@@ -151,21 +170,11 @@ def measure(session, server, shell, runs):
                   batches.push((performance.now() - t0) / 20);
                 }
                 batches.sort((a, b) => a - b); return batches[batches.length >> 1];""", timeout=120)
-        process.terminate()
-        try:
-            process.wait(15)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        stop(process)
         # Warm: the same profile again, caches as the first start left them.
         process, painted, _ = one_start(session, server, shell, profile, cold=False)
         starts["warm"].append(painted)
-        process.terminate()
-        try:
-            process.wait(15)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        stop(process)
     result["cold_ms"] = statistics.median(starts["cold"]) * 1000
     result["warm_ms"] = statistics.median(starts["warm"]) * 1000
     result["cold_spread"] = (min(starts["cold"]) * 1000, max(starts["cold"]) * 1000)
@@ -187,7 +196,7 @@ def versions(build):
 def main():
     build = Path(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    pages = {"/": PAGE.read_bytes(), "/ping": b"pong"}
+    pages = {"/": PAGE.read_bytes(), "/page_jobs.js": PAGE_JOBS.read_bytes(), "/ping": b"pong"}
     results = []
     with Session() as session:
         server = AppServer(pages=pages).start()

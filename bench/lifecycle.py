@@ -41,7 +41,7 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "bench"))
 from harness import ORIGIN, TLS_DIR, AppServer, Session, TestFailure, wait_until  # noqa: E402
 from process_tree import descendants, memory_kib  # noqa: E402
-from compare import spki_hash  # noqa: E402
+from compare import PAGE_JOBS, chromium_command, profile_env, stop  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib import display as xdisplay  # noqa: E402
 
@@ -67,19 +67,10 @@ PICTURES = 6
 
 
 def pages():
-    served = {"/": PAGE.read_bytes()}
+    served = {"/": PAGE.read_bytes(), "/page_jobs.js": PAGE_JOBS.read_bytes()}
     for i in range(PICTURES):
         served[f"/picture-{i}.png"] = picture(i)
     return served
-
-
-def chromium_command(profile):
-    chromium = shutil.which("chromium")
-    spki = spki_hash(os.path.join(TLS_DIR, "cert.pem"))
-    return [chromium, f"--app={ORIGIN}/", f"--user-data-dir={profile}", "--no-sandbox", "--no-first-run",
-            "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
-            "--disable-sync", "--disable-quic", "--disable-features=Translate,MediaRouter",
-            "--password-store=basic", f"--ignore-certificate-errors-spki-list={spki}", "--window-size=1280,840"]
 
 
 class Shell:
@@ -156,32 +147,11 @@ class XWatch:
             select.select([self.display.fileno()], [], [], left)
 
 
-def session_env(session, profile):
-    env = dict(session.env)
-    if profile is not None:
-        env["HOME"] = str(profile)
-        for sub in ("config", "data", "cache"):
-            (profile / sub).mkdir(parents=True, exist_ok=True)
-            env[f"XDG_{sub.upper()}_HOME"] = str(profile / sub)
-    return env
-
-
-def stop(process):
-    if process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(15)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
 def start_shell(session, server, shell):
     """Starts `shell` with a fresh profile, waits for its page to paint; returns (process,
     command, env, window id)."""
     profile = Path(tempfile.mkdtemp(prefix="profile-", dir=session.root))
-    env = session_env(session, profile)
+    env = profile_env(session, profile)
     command = chromium_command(profile / "chromium") if shell.is_chromium else [shell.binary]
     painted_before = len(server.posts.get("/painted", []))
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
