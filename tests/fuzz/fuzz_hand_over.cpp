@@ -21,8 +21,8 @@ void check_decoded(std::string_view message) {
     if (!decoded) return;
     fuzz::expect(text::is_valid_utf8(decoded->working_directory), "working directory not UTF-8");
     for (const auto& argument : decoded->arguments) fuzz::expect(text::is_valid_utf8(argument), "argument not UTF-8");
-    // Nothing is lost or invented: a message that is UTF-8 already is exactly what the
-    // decoded parts encode to.
+    // Nothing is lost or invented: a message that is UTF-8 already decodes to parts that
+    // encode back to it, give or take the empty token below.
     if (text::is_valid_utf8(message)) {
         const std::string encoded = single_instance::encode_hand_over(decoded->working_directory, decoded->arguments,
                                                                       decoded->launch_token);
@@ -30,13 +30,16 @@ void check_decoded(std::string_view message) {
         fuzz::expect(again && again->working_directory == decoded->working_directory &&
                          again->arguments == decoded->arguments && again->launch_token == decoded->launch_token,
                      "decode, encode and decode again changed the parts");
-        // Only an empty token after an argument that needs none is dropped on the way: a
-        // second copy never sends one.
+        // Nothing but an empty token at the end is added or dropped on the way: the encoder
+        // adds one where the arguments would otherwise read back differently, and drops one
+        // that nothing needs.
         const std::string empty_token = std::string(1, '\0') + std::string(single_instance::launch_token_prefix);
-        const bool needless_empty_token =
-            decoded->launch_token.empty() && message.ends_with(empty_token) &&
-            !(decoded->arguments.size() > 0 && decoded->arguments.back().starts_with(single_instance::launch_token_prefix));
-        if (!needless_empty_token) fuzz::expect(encoded == message, "decode then encode changed the message");
+        const std::string sent(message);
+        fuzz::expect(encoded == sent || encoded == sent + empty_token || encoded + empty_token == sent,
+                     "decode then encode changed more than an empty token at the end");
+        fuzz::expect(single_instance::encode_hand_over(again->working_directory, again->arguments,
+                                                       again->launch_token) == encoded,
+                     "encoding a decoded message is not stable");
     }
 }
 

@@ -60,12 +60,16 @@ TEST(HandOver, LaunchTokenTravelsAsTheLastArgumentAndIsTakenOff) {
 
     // A last argument of the user's that looks like a token reaches the running copy as it
     // was given, with or without a token of the launch's own.
-    for (const std::string token : {"", "id"}) {
-        const std::vector<std::string> odd{"p", "\x01launch-token=typed"};
-        const auto odd_decoded = decode_hand_over(encode_hand_over("/", odd, token));
-        ASSERT_TRUE(odd_decoded);
-        EXPECT_EQ(odd_decoded->arguments, odd);
-        EXPECT_EQ(odd_decoded->launch_token, token);
+    // So does a lone empty argument, which without a token reads like no arguments at all.
+    const std::vector<std::vector<std::string>> odd_lists{
+        {"p", "\x01launch-token=typed"}, {"\x01launch-token=typed"}, {""}, {"", ""}};
+    for (const auto& odd : odd_lists) {
+        for (const std::string token : {"", "id"}) {
+            const auto odd_decoded = decode_hand_over(encode_hand_over("/", odd, token));
+            ASSERT_TRUE(odd_decoded);
+            EXPECT_EQ(odd_decoded->arguments, odd) << ::testing::PrintToString(odd);
+            EXPECT_EQ(odd_decoded->launch_token, token) << ::testing::PrintToString(odd);
+        }
     }
 }
 

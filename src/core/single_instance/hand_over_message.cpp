@@ -16,10 +16,12 @@ std::string encode_hand_over(std::string_view working_directory, const std::vect
     // A token cannot be framed without the program path before it, and the zero byte that
     // ends each argument cannot be part of one. A last argument of the user's own that looks
     // like the token's gets an empty token after it, so that the running copy takes off
-    // that one instead.
+    // that one instead. So does a list of one empty argument, which would otherwise read
+    // back as no arguments at all.
     if (launch_token.find('\0') != std::string_view::npos) launch_token = {};
     const bool looks_like_token = !arguments.empty() && arguments.back().starts_with(launch_token_prefix);
-    if ((!launch_token.empty() || looks_like_token) && !arguments.empty()) {
+    const bool lone_empty_argument = arguments.size() == 1 && arguments.front().empty();
+    if ((!launch_token.empty() || looks_like_token || lone_empty_argument) && !arguments.empty()) {
         message.push_back('\0');
         message.append(launch_token_prefix);
         message.append(launch_token);

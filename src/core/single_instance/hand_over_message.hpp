@@ -26,7 +26,8 @@ inline constexpr std::string_view launch_token_prefix = "\x01launch-token=";
 inline constexpr std::size_t max_message_bytes = 1024 * 1024;
 
 // `working_directory` is sent only if it is UTF-8; otherwise the field stays empty. An empty
-// `launch_token` adds no argument, unless the last argument itself starts like one.
+// `launch_token` adds no argument, unless the last argument itself starts like one or the
+// only argument is empty.
 std::string encode_hand_over(std::string_view working_directory, const std::vector<std::string>& arguments,
                              std::string_view launch_token = {});
 
