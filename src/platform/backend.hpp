@@ -7,17 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/config/app_config.hpp"
 #include "core/geometry.hpp"
 #include "core/invocation.hpp"
 #include "core/keys/shell_keys.hpp"
+#include "core/pages/page_set.hpp"
 #include "core/result.hpp"
 #include "platform/application.hpp"
 #include "platform/permissions.hpp"
 #include "platform/window.hpp"
 
-namespace dorvatak {
-struct AppContext;
-}
 namespace dorvatak::shortcut {
 struct Shortcut;
 }
@@ -66,9 +65,26 @@ public:
     virtual void permission_requested(Application& /*app*/, PermissionRequest /*request*/) {}
     // The loop is ending; windows still exist and can be queried.
     virtual void exiting(Application& app) = 0;
-    // Where the main window's first load goes: the configured address unless the command
-    // line named a place inside the application.
-    virtual std::optional<std::string> launch_address() const { return std::nullopt; }
+};
+
+// What the backend builds the main window and its web engine from; the access policy and
+// the rest of the configuration stay in the core. Everything referred to outlives the window.
+struct MainWindowSetup {
+    const config::WindowConfig& window;
+    const Icon& default_icon;
+    std::string app_origin;
+    std::string bundle_identifier;
+    std::string test_cert_pem;  // trusted for the origin's host; empty in release builds
+    // The embedded pages, served under the local scheme.
+    const pages::PageSet& pages;
+    // Origins whose web notifications show without a question.
+    std::vector<std::string> web_notification_origins;
+};
+
+// The main window as the core drives it, valid until `Backend::close_main_window`.
+struct MainWindowHandles {
+    Application& app;
+    Window& window;
 };
 
 enum class HandOverOutcome {
@@ -129,9 +145,21 @@ public:
     virtual Result<ShortcutRegistration> register_shortcut(const shortcut::Shortcut& shortcut) = 0;
     virtual Result<Unit> start_notifications(std::string_view app_name) = 0;
 
-    // Creates the configured windows and runs the event loop until an exit is requested;
-    // returns the requested status.
-    virtual int run(const AppContext& context, ShellEvents& events) = 0;
+    // The main window's life, in the order the core calls them. Creating the window makes
+    // the application handle, the web engine and the window (visible unless its state says
+    // otherwise) and connects every desktop event to `events`; it needs an open display.
+    virtual Result<MainWindowHandles> create_main_window(const MainWindowSetup& setup, ShellEvents& events) = 0;
+    // Starts loading `address` in the main window's web view.
+    virtual void load(std::string_view address) = 0;
+    // Runs the event loop until an exit is requested (not at all when one was requested
+    // before); returns the requested status. SIGTERM, SIGINT and SIGHUP request status 0.
+    virtual int run_loop() = 0;
+    // Ends the processes of the window's pages and pop-ups, before the engine's network
+    // process goes with ours: loads still under way would otherwise fail inside the engine
+    // and say so on standard error.
+    virtual void end_page_processes() = 0;
+    // Takes the window, its engine and the application handle down.
+    virtual void close_main_window() = 0;
 };
 
 std::unique_ptr<Backend> make_backend();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -193,7 +194,32 @@ public:
         return platform::ShortcutRegistration{};
     }
     Result<Unit> start_notifications(std::string_view) override { return Unit{}; }
-    int run(const AppContext&, platform::ShellEvents&) override { return 0; }
+
+    // The main window's life on a fake application; what a case wants to happen while the
+    // loop runs is its `run_loop`.
+    Result<platform::MainWindowHandles> create_main_window(const platform::MainWindowSetup& setup,
+                                                           platform::ShellEvents&) override {
+        life.push_back("create");
+        app = std::make_unique<fakes::FakeApplication>();
+        app->icon = setup.default_icon;
+        if (prepare_app) prepare_app(*app);
+        fakes::FakeWindow& window = app->add_window("main");
+        return platform::MainWindowHandles{*app, window};
+    }
+    void load(std::string_view address) override { life.push_back("load " + std::string(address)); }
+    int run_loop() override {
+        life.push_back("run");
+        return app->exit_requests.empty() ? 0 : app->exit_requests.back();
+    }
+    void end_page_processes() override { life.push_back("end pages"); }
+    void close_main_window() override {
+        life.push_back("close");
+        app.reset();
+    }
+
+    std::unique_ptr<fakes::FakeApplication> app;
+    std::function<void(fakes::FakeApplication&)> prepare_app;  // before the core sees the application
+    std::vector<std::string> life;  // the calls of the main window's life, in order
 };
 
 // Records the menu activations and close requests that reach the core's handlers.

@@ -25,6 +25,7 @@ class LaunchBackend final : public fakes::FakeBackend {
 public:
     std::function<void(LaunchBackend&, FakeApplication&, FakeWindow&)> during_run;
     std::function<void(std::string)> hand_over_listener;
+    std::vector<std::string> arguments{"/usr/bin/dorvatak"};
 
     bool listen(const std::string&, std::function<void(std::string)> listener) override {
         hand_over_listener = std::move(listener);
@@ -32,19 +33,12 @@ public:
     }
     // What the listener posts waits for the loop, as on the desktop.
     void post(std::function<void()> task) override { posted.push_back(std::move(task)); }
-    int run(const AppContext& context, platform::ShellEvents& events) override {
-        FakeApplication app;
-        app.icon = context.config.default_window_icon;
-        FakeWindow& window = app.add_window("main");
-        events.window_created(app, window);
-        if (auto set_up = events.setup(app); !set_up) {
-            ADD_FAILURE() << "setup: " << set_up.error();
-            return 1;
-        }
-        window.requests.clear();
-        if (during_run) during_run(*this, app, window);
-        events.exiting(app);
-        return app.exit_requests.empty() ? 0 : app.exit_requests.back();
+    std::vector<std::string> command_line() override { return arguments; }
+    int run_loop() override {
+        auto* window = static_cast<FakeWindow*>(app->window("main"));
+        window->requests.clear();
+        if (during_run) during_run(*this, *app, *window);
+        return FakeBackend::run_loop();
     }
 
     // A second copy's message, heard on a worker thread as the rendezvous socket hears it.
@@ -127,6 +121,37 @@ TEST(SecondLaunch, AnUnreadableMessageDoesNothing) {
         EXPECT_EQ(window.requests, Requests{});
     };
     EXPECT_EQ(run_shell(backend), 0);
+}
+
+// The main window's life as the core drives it: the first load before the window is handed
+// to the core, the loop, the page's processes ended after the exit was handled, the window
+// taken down whatever happened.
+TEST(ApplicationLife, RunsInTheCoresOrderAndEndsWithTheRequestedStatus) {
+    const auto context = build_app_context();
+    ASSERT_TRUE(context) << context.error();
+    const std::string start = context.value().config.main_window.url;
+    const std::string inside = context.value().config.app_origin + "/inbox/42";
+    const struct {
+        const char* name;
+        std::vector<std::string> command_line;
+        bool tray_refused;
+        std::vector<std::string> life;
+        int status;
+    } cases[] = {
+        {"plain start", {"dorvatak"}, false, {"create", "load " + start, "run", "end pages", "close"}, 7},
+        {"a place inside the application", {"dorvatak", inside}, false,
+         {"create", "load " + inside, "run", "end pages", "close"}, 7},
+        // Set-up failed: no loop, and nothing of the exit runs; the window still goes.
+        {"set-up refused", {"dorvatak"}, true, {"create", "load " + start, "close"}, 101},
+    };
+    for (const auto& c : cases) {
+        LaunchBackend backend;
+        backend.arguments = c.command_line;
+        if (c.tray_refused) backend.prepare_app = [](FakeApplication& app) { app.create_tray_failure = "no tray"; };
+        backend.during_run = [](LaunchBackend&, FakeApplication& app, FakeWindow&) { app.request_exit(7); };
+        EXPECT_EQ(run_shell(backend), c.status) << c.name;
+        EXPECT_EQ(backend.life, c.life) << c.name;
+    }
 }
 
 }  // namespace

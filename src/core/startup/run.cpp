@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/config/app_config.hpp"
+#include "core/policy/web_notifications.hpp"
 #include "core/shortcut/shortcut.hpp"
 #include "core/single_instance/hand_over_message.hpp"
 #include "core/single_instance/rendezvous_location.hpp"
@@ -32,6 +33,50 @@ std::string rendezvous_socket_path(platform::Backend& backend, std::string_view 
         if (backend.make_private_directory(place->directory)) return place->socket_path;
     }
     return config::single_instance_socket_path(bundle_identifier);
+}
+
+platform::MainWindowSetup main_window_setup(const AppContext& context) {
+    const auto& config = context.config;
+    return platform::MainWindowSetup{
+        .window = config.main_window,
+        .default_icon = config.default_window_icon,
+        .app_origin = config.app_origin,
+        .bundle_identifier = std::string(config.package.bundle_identifier),
+        .test_cert_pem = std::string(config.test_cert_pem),
+        .pages = context.pages,
+        .web_notification_origins = policy::web_notification_origins(config.app_origin),
+    };
+}
+
+// The main window's life, from its creation to the status the process ends with.
+int run_main_window(platform::Backend& backend, const AppContext& context, Shell& shell) {
+    const auto setup = main_window_setup(context);
+    auto created = backend.create_main_window(setup, shell);
+    if (!created) {
+        backend.stop_listening();
+        return fail(build_failure(created.error()));
+    }
+    auto [app, window] = created.value();
+    const auto& window_config = context.config.main_window;
+    // The first load starts before anything else can delay it: the configured address,
+    // unless the command line named a place inside the application.
+    backend.load(shell.launch_address().value_or(window_config.url));
+
+    shell.window_created(app, window);
+    // The window is created visible; a saved state never hides it.
+    if (window_config.visible && !window.is_visible()) {
+        window.show();
+        if (window_config.focus) window.focus();
+    }
+
+    int status = startup_failure_status;
+    if (shell.setup(app)) {
+        status = backend.run_loop();
+        shell.exiting(app);
+        backend.end_page_processes();
+    }
+    backend.close_main_window();
+    return status;
 }
 
 }  // namespace
@@ -103,7 +148,7 @@ int run_shell(platform::Backend& backend) {
         return fail_after_listening(build_failure(notifications.error()));
     }
 
-    return backend.run(context, shell);
+    return run_main_window(backend, context, shell);
 }
 
 }  // namespace dorvatak

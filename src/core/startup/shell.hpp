@@ -39,11 +39,13 @@ public:
     void notification_shown(platform::Application& app) override;
     void permission_requested(platform::Application& app, platform::PermissionRequest request) override;
     void exiting(platform::Application& app) override;
-    std::optional<std::string> launch_address() const override { return launch_address_; }
 
     // The first copy's own command line, program path first: a deep link among the
     // arguments becomes the first load.
     void first_launch(const std::vector<std::string>& arguments);
+    // Where the main window's first load goes when the command line named a place inside
+    // the application.
+    const std::optional<std::string>& launch_address() const { return launch_address_; }
 
     // The preferences file's path and its text (absent when there is no file yet).
     void load_preferences(std::string path, const std::string* text);

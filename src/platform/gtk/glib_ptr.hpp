@@ -83,6 +83,11 @@ struct GVariantDeleter {
 };
 using GVariantPtr = std::unique_ptr<GVariant, GVariantDeleter>;
 
+struct GMainLoopDeleter {
+    void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
+};
+using GMainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopDeleter>;
+
 // A signal handler that is a std::function; it is disconnected when this object goes away,
 // so a handler can never run on a C++ object that no longer exists.
 class SignalConnection {

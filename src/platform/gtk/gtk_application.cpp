@@ -56,8 +56,7 @@ platform::Tray* GtkApplication::tray(std::string_view id) {
 }
 
 const Icon* GtkApplication::default_window_icon() const {
-    const Icon& icon = context_.config.default_window_icon;
-    return icon.rgba.empty() ? nullptr : &icon;
+    return default_icon_.rgba.empty() ? nullptr : &default_icon_;
 }
 
 bool GtkApplication::emit(std::string_view target, std::string_view event, const Json& payload) {

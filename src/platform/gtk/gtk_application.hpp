@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/startup/app_context.hpp"
+#include "core/icon.hpp"
 #include "platform/application.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/image_codec.hpp"
@@ -21,7 +21,7 @@ class DesktopNotifications;
 // The application handle on GTK: the window and tray registries and the event loop.
 class GtkApplication final : public platform::Application {
 public:
-    GtkApplication(const AppContext& context, GMainLoop* loop) : context_(context), loop_(loop) {}
+    GtkApplication(const Icon& default_icon, GMainLoop* loop) : default_icon_(default_icon), loop_(loop) {}
 
     void set_main_window(MainWindow* window, BridgeTransport* bridge) {
         main_window_ = window;
@@ -64,7 +64,7 @@ public:
     void menu_item_activated(std::string_view item_id);
 
 private:
-    const AppContext& context_;
+    const Icon& default_icon_;
     GMainLoop* loop_;
     MainWindow* main_window_ = nullptr;
     BridgeTransport* main_bridge_ = nullptr;

@@ -1,5 +1,4 @@
 #include <gtk/gtk.h>
-#include <glib-unix.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,22 +6,12 @@
 #include <iterator>
 
 #include "platform/backend.hpp"
-#include "platform/gtk/bridge_transport.hpp"
 #include "core/config/app_config.hpp"
-#include "core/window/lifecycle.hpp"
-#include "core/window/main_window.hpp"
-#include "core/policy/web_notifications.hpp"
 #include "platform/gtk/files.hpp"
+#include "platform/gtk/main_window_session.hpp"
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/notifications.hpp"
-#include "platform/gtk/permission_dialog.hpp"
-#include "platform/gtk/permission_requests.hpp"
-#include "platform/gtk/gtk_application.hpp"
-#include "platform/gtk/downloads.hpp"
-#include "platform/gtk/main_window.hpp"
-#include "platform/gtk/navigation_controller.hpp"
 #include "platform/gtk/rendezvous_socket.hpp"
-#include "platform/gtk/web_engine.hpp"
 
 namespace dorvatak::gtk {
 
@@ -127,93 +116,37 @@ public:
         return Unit{};
     }
 
-    int run(const AppContext& context, platform::ShellEvents& events) override {
-        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-        int status = 0;
-        {
-            GtkApplication app(context, loop);
-            WebEngine engine(context);
-            const auto& window_config = context.config.main_window;
-            MainWindow window(window_config, context.config.default_window_icon, engine.create_web_view(), app,
-                              events);
-            BridgeTransport bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app,
-                                   events);
-            app.set_main_window(&window, &bridge);
-            app.set_events(&events);
-            for (const auto& shortcut : shortcuts_) {
-                shortcut->set_handler([&](platform::KeyState state) { events.shortcut(app, state); });
-                shortcut->set_refusal_handler(
-                    [&](const std::string& detail) { events.shortcut_refused(app, detail); });
-            }
-            if (notifications_) {
-                app.set_notifications(notifications_.get());
-                notifications_->on_clicked = [&app] { window::show_and_focus(app, window::main_label); };
-                notifications_->on_shown = [&app, &events] { events.notification_shown(app); };
-                // Before the first load: WebKit asks for the granted origins when it starts
-                // the page's web process.
-                notifications_->serve_web_notifications(engine.context(), window.web_view(),
-                                                        policy::web_notification_origins(context.config.app_origin));
-            }
-            engine.on_page_committed = [&](WebKitWebView* view) {
-                const char* uri = webkit_web_view_get_uri(view);
-                bridge.document_committed(uri ? uri : "");
-                events.page_changed(app, window.label());
-            };
-            PermissionDialog permission_dialog(window.gtk_window());
-            app.set_permission_prompt(&permission_dialog);
-            PermissionRequests permission_requests(window.web_view(), app, events);
-            NavigationController navigation(engine, window, engine.scope(), app, events);
-            engine.on_foreign_load_failed = [&](const std::string& uri) { navigation.foreign_load_failed(uri); };
-            Downloads downloads(engine.context(), window, app, window_config.title,
-                                std::string(context.config.package.bundle_identifier));
-            engine.load_remote(window.web_view(), events.launch_address().value_or(window_config.url));
-
-            events.window_created(app, window);
-            // The window is created visible; a saved state never hides it.
-            if (window_config.visible && !window.is_visible()) {
-                window.show();
-                if (window_config.focus) window.focus();
-            }
-
-            const auto quit = [](gpointer opaque) -> gboolean {
-                static_cast<GtkApplication*>(opaque)->request_exit(0);
-                return G_SOURCE_CONTINUE;
-            };
-            // Removed with this block, before the application they point at.
-            SourceId term, interrupt, hangup;
-            term.reset(g_unix_signal_add(SIGTERM, quit, &app));
-            interrupt.reset(g_unix_signal_add(SIGINT, quit, &app));
-            hangup.reset(g_unix_signal_add(SIGHUP, quit, &app));
-
-            if (events.setup(app)) {
-                if (!app.exit_requested()) g_main_loop_run(loop);
-                events.exiting(app);
-                navigation.close_popups();
-                // End the page's process before the engine's network process goes with ours:
-                // loads still under way would otherwise fail inside WebKit and say so on
-                // standard error.
-                webkit_web_view_terminate_web_process(window.web_view());
-                status = app.exit_status();
-            } else {
-                status = 101;
-            }
-            for (const auto& shortcut : shortcuts_) {
-                shortcut->set_handler({});
-                shortcut->set_refusal_handler({});
-            }
-            if (notifications_) {
-                notifications_->on_clicked = {};
-                notifications_->on_shown = {};
-            }
-        }
-        g_main_loop_unref(loop);
-        return status;
+    Result<platform::MainWindowHandles> create_main_window(const platform::MainWindowSetup& setup,
+                                                           platform::ShellEvents& events) override {
+        if (session_) return Result<platform::MainWindowHandles>::failure("the main window exists already");
+        session_ = std::make_unique<MainWindowSession>(setup, events, shortcuts_, notifications_.get());
+        return platform::MainWindowHandles{session_->app, session_->window};
     }
+
+    void load(std::string_view address) override {
+        if (session_) session_->engine.load_remote(session_->window.web_view(), std::string(address));
+    }
+
+    int run_loop() override {
+        if (!session_) return 0;
+        if (!session_->app.exit_requested()) g_main_loop_run(session_->loop.get());
+        return session_->app.exit_status();
+    }
+
+    void end_page_processes() override {
+        if (!session_) return;
+        session_->navigation.close_popups();
+        webkit_web_view_terminate_web_process(session_->window.web_view());
+    }
+
+    void close_main_window() override { session_.reset(); }
 
 private:
     RendezvousSocket rendezvous_;
     std::vector<std::unique_ptr<GlobalShortcut>> shortcuts_;
     std::unique_ptr<DesktopNotifications> notifications_;
+    // Declared last: it points at the shortcuts and notifications, and goes first.
+    std::unique_ptr<MainWindowSession> session_;
 };
 
 }  // namespace

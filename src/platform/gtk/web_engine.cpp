@@ -58,9 +58,9 @@ bool is_local(const std::string& uri) {
 
 }  // namespace
 
-WebEngine::WebEngine(const AppContext& context)
-    : context_data_(context), scope_(context.config.app_origin, config::local_origin) {
-    const auto& id = context.config.package.bundle_identifier;
+WebEngine::WebEngine(const platform::MainWindowSetup& setup)
+    : pages_(setup.pages), scope_(setup.app_origin, config::local_origin) {
+    const auto& id = setup.bundle_identifier;
     const std::string data_dir = user_data_directory(id);
     const std::string cache_dir = user_cache_directory(id);
     data_manager_ = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
@@ -85,14 +85,14 @@ WebEngine::WebEngine(const AppContext& context)
     webkit_security_manager_register_uri_scheme_as_secure(security, std::string(config::local_scheme).c_str());
     webkit_security_manager_register_uri_scheme_as_local(security, std::string(config::local_scheme).c_str());
 
-    if (!context.config.test_cert_pem.empty()) {
-        const std::string pem(context.config.test_cert_pem);
+    if (!setup.test_cert_pem.empty()) {
+        const std::string& pem = setup.test_cert_pem;
         GErrorPtr error;
         GObjectPtr<GTlsCertificate> cert =
             GObjectPtr<GTlsCertificate>::adopt(g_tls_certificate_new_from_pem(pem.c_str(), -1, out(error)));
         if (cert) {
             webkit_web_context_allow_tls_certificate_for_host(context_.get(), cert.get(),
-                                                              host_of(context.config.app_origin).c_str());
+                                                              host_of(setup.app_origin).c_str());
         }
     }
 
@@ -108,7 +108,7 @@ WebEngine::WebEngine(const AppContext& context)
 
     content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     settings_ = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
-    webkit_settings_set_enable_developer_extras(settings_.get(), context.config.main_window.devtools ? TRUE : FALSE);
+    webkit_settings_set_enable_developer_extras(settings_.get(), setup.window.devtools ? TRUE : FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings_.get(), FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings_.get(), FALSE);
     webkit_settings_set_enable_javascript(settings_.get(), TRUE);
@@ -154,7 +154,7 @@ void WebEngine::serve_local_page(WebKitURISchemeRequest* request, gpointer opaqu
     std::string_view uri = webkit_uri_scheme_request_get_uri(request);
     const std::string_view origin = config::local_origin;
     std::string_view path = uri.starts_with(origin) ? uri.substr(origin.size()) : std::string_view{};
-    auto page = self->context_data_.pages.page_for_path(path);
+    auto page = self->pages_.page_for_path(path);
     if (!page) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page");
         webkit_uri_scheme_request_finish_error(request, error);

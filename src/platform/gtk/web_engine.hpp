@@ -7,7 +7,8 @@
 
 #include "core/navigation/app_scope.hpp"
 #include "core/offline/offline_retry.hpp"
-#include "core/startup/app_context.hpp"
+#include "core/pages/page_set.hpp"
+#include "platform/backend.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
@@ -19,7 +20,7 @@ namespace dorvatak::gtk {
 // site is only reported, never retried.
 class WebEngine {
 public:
-    explicit WebEngine(const AppContext& context);
+    explicit WebEngine(const platform::MainWindowSetup& setup);
     ~WebEngine();
     WebEngine(const WebEngine&) = delete;
     WebEngine& operator=(const WebEngine&) = delete;
@@ -52,7 +53,7 @@ private:
     void schedule_retry(offline::OfflineRetry::Delay delay);
     void retry_now();
 
-    const AppContext& context_data_;
+    const pages::PageSet& pages_;
     navigation::AppScope scope_;
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;

@@ -1,0 +1,70 @@
+#include "platform/gtk/main_window_session.hpp"
+
+#include <glib-unix.h>
+
+#include "core/window/lifecycle.hpp"
+#include "core/window/main_window.hpp"
+
+namespace dorvatak::gtk {
+
+MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, platform::ShellEvents& events,
+                                     const std::vector<std::unique_ptr<GlobalShortcut>>& shortcuts,
+                                     DesktopNotifications* notifications)
+    : loop(g_main_loop_new(nullptr, FALSE)),
+      app(setup.default_icon, loop.get()),
+      engine(setup),
+      window(setup.window, setup.default_icon, engine.create_web_view(), app, events),
+      bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app, events),
+      permission_dialog(window.gtk_window()),
+      permission_requests(window.web_view(), app, events),
+      navigation(engine, window, engine.scope(), app, events),
+      downloads(engine.context(), window, app, setup.window.title, setup.bundle_identifier),
+      shortcuts_(shortcuts),
+      notifications_(notifications) {
+    app.set_main_window(&window, &bridge);
+    app.set_events(&events);
+    app.set_permission_prompt(&permission_dialog);
+    for (const auto& shortcut : shortcuts_) {
+        shortcut->set_handler([this, &events](platform::KeyState state) { events.shortcut(app, state); });
+        shortcut->set_refusal_handler(
+            [this, &events](const std::string& detail) { events.shortcut_refused(app, detail); });
+    }
+    if (notifications_) {
+        app.set_notifications(notifications_);
+        notifications_->on_clicked = [this] { window::show_and_focus(app, window::main_label); };
+        notifications_->on_shown = [this, &events] { events.notification_shown(app); };
+        // Before the first load: the engine asks for the granted origins when it starts
+        // the page's web process.
+        notifications_->serve_web_notifications(engine.context(), window.web_view(),
+                                                setup.web_notification_origins);
+    }
+    engine.on_page_committed = [this, &events](WebKitWebView* view) {
+        const char* uri = webkit_web_view_get_uri(view);
+        bridge.document_committed(uri ? uri : "");
+        events.page_changed(app, window.label());
+    };
+    engine.on_foreign_load_failed = [this](const std::string& uri) { navigation.foreign_load_failed(uri); };
+
+    const auto quit = [](gpointer opaque) -> gboolean {
+        static_cast<GtkApplication*>(opaque)->request_exit(0);
+        return G_SOURCE_CONTINUE;
+    };
+    term_.reset(g_unix_signal_add(SIGTERM, quit, &app));
+    interrupt_.reset(g_unix_signal_add(SIGINT, quit, &app));
+    hangup_.reset(g_unix_signal_add(SIGHUP, quit, &app));
+}
+
+MainWindowSession::~MainWindowSession() {
+    // The shortcuts and notifications outlive the window; nothing of it may be reached
+    // through them once it is gone.
+    for (const auto& shortcut : shortcuts_) {
+        shortcut->set_handler({});
+        shortcut->set_refusal_handler({});
+    }
+    if (notifications_) {
+        notifications_->on_clicked = {};
+        notifications_->on_shown = {};
+    }
+}
+
+}  // namespace dorvatak::gtk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <glib.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/gtk/bridge_transport.hpp"
+#include "platform/gtk/downloads.hpp"
+#include "platform/gtk/global_shortcut.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/gtk_application.hpp"
+#include "platform/gtk/main_window.hpp"
+#include "platform/gtk/navigation_controller.hpp"
+#include "platform/gtk/notifications.hpp"
+#include "platform/gtk/permission_dialog.hpp"
+#include "platform/gtk/permission_requests.hpp"
+#include "platform/gtk/web_engine.hpp"
+
+namespace dorvatak::gtk {
+
+// The main window and everything that lives as long as it: the application handle, the web
+// engine, the bridge, the dialogs and controllers of the window, and the desktop's hooks
+// into them. Members are built in order and go in reverse.
+class MainWindowSession {
+public:
+    MainWindowSession(const platform::MainWindowSetup& setup, platform::ShellEvents& events,
+                      const std::vector<std::unique_ptr<GlobalShortcut>>& shortcuts,
+                      DesktopNotifications* notifications);
+    ~MainWindowSession();
+    MainWindowSession(const MainWindowSession&) = delete;
+    MainWindowSession& operator=(const MainWindowSession&) = delete;
+
+    GMainLoopPtr loop;
+    GtkApplication app;
+    WebEngine engine;
+    MainWindow window;
+    BridgeTransport bridge;
+    PermissionDialog permission_dialog;
+    PermissionRequests permission_requests;
+    NavigationController navigation;
+    Downloads downloads;
+
+private:
+    const std::vector<std::unique_ptr<GlobalShortcut>>& shortcuts_;
+    DesktopNotifications* notifications_;
+    // Removed first, before the application they point at.
+    SourceId term_, interrupt_, hangup_;
+};
+
+}  // namespace dorvatak::gtk
