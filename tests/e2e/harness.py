@@ -364,11 +364,28 @@ class Session:
         states = []
         for shell in self.shells:
             if shell.poll() is None:
-                states.append(f"shell {shell.pid} still running")
+                states.append(f"shell {shell.pid} still running ({self.describe_running(shell.pid)})")
             else:
                 _, err = shell.communicate()
                 states.append(f"shell {shell.pid} exited with {shell.returncode}: {err[-2000:]!r}")
         return "; ".join(states) or "no shell launched"
+
+    def describe_running(self, pid):
+        """Where a running shell waits: each thread's name and kernel wait channel, its child
+        processes, and whether it has a window at all, shown or not."""
+        def read(path):
+            try:
+                return Path(path).read_text().strip()
+            except OSError:
+                return "?"
+        threads = []
+        for task in sorted(Path(f"/proc/{pid}/task").glob("*")):
+            threads.append(f"{read(task / 'comm')}:{read(task / 'wchan')}")
+        children = read(f"/proc/{pid}/task/{pid}/children").split()
+        child_names = [read(f"/proc/{child}/comm") for child in children]
+        hidden = self.window_ids(visible=False)
+        return (f"threads {' '.join(threads)}; children {' '.join(child_names) or 'none'}; "
+                f"windows of that name, shown or not: {len(hidden)}")
 
     def window_ids(self, title="DorvaTak", visible=True):
         args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", f"^{title}$"]
@@ -495,12 +512,12 @@ class Session:
                                  bus_name="org.freedesktop.Notifications"), log
 
 
-def start_with_app(session, server=None, pages=None, **launch):
+def start_with_app(session, server=None, pages=None, window_timeout=60.0, **launch):
     """Starts the loopback application (or uses `server`) and the shell, and waits for the
     application's page to load; returns (server, shell, window)."""
     server = server or AppServer(pages=pages).start()
     shell = session.launch(**launch)
-    window = session.find_window()
+    window = session.find_window(timeout=window_timeout)
     server.wait_loaded()
     return server, shell, window
 

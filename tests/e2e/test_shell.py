@@ -13,7 +13,8 @@ from harness import (PLACEHOLDER_BACKGROUND, SOCKET_PATH, AppServer, Session, ch
 
 def case_first_start_geometry_and_title():
     with Session() as s:
-        server, shell, window = start_with_app(s)
+        # The very first start on a new machine fills the caches every later one reads.
+        server, shell, window = start_with_app(s, window_timeout=180.0)
         g = wait_until(lambda: (lambda g: g if g["width"] == 1280 else None)(s.geometry(window)), 10,
                        what="the configured size")
         check((g["width"], g["height"]) == (1280, 840), f"content size {g}")
