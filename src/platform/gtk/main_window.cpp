@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gtk/pixbuf.hpp"
+
 namespace dorvatak::gtk {
 
 namespace {
@@ -39,14 +41,6 @@ Extents desktop_extents(int scale) {
 int sanitized_extent(double logical, double limit) {
     if (!std::isfinite(logical) || logical < 1) return 1;
     return static_cast<int>(std::lround(std::min(logical, std::max(1.0, limit))));
-}
-
-GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
-    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-    g_bytes_unref(bytes);
-    return pixbuf;
 }
 
 PhysicalRect scaled(const GdkRectangle& r, int scale) {
@@ -87,7 +81,7 @@ MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, Web
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(window_, config.resizable);
     gtk_window_set_decorated(window_, config.decorations);
-    GObjectPtr<GdkPixbuf> pixbuf = GObjectPtr<GdkPixbuf>::adopt(pixbuf_from_icon(icon));
+    GObjectPtr<GdkPixbuf> pixbuf = pixbuf_from_rgba(icon.rgba, icon.width, icon.height);
     gtk_window_set_icon(window_, pixbuf.get());
 
     // A column: the foreign-origin bar, when there is one, and the find bar above the web

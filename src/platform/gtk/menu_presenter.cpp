@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/gtk/global_shortcut.hpp"
+#include "platform/gtk/menu_item_binding.hpp"
+#include "platform/gtk/pixbuf.hpp"
 
 namespace dorvatak::gtk {
 
@@ -19,32 +21,11 @@ using Activated = platform::MenuPresenter::Activated;
 // Menu icons are drawn at GTK's menu icon size.
 constexpr int menu_icon_size = 16;
 
-// What an item's "activate" handler needs; freed with the signal connection.
-struct ItemBinding {
-    std::weak_ptr<MenuItem> item;
-    std::shared_ptr<const Activated> activated;
-    std::weak_ptr<const bool> alive;
-};
-
-void on_item_activate(GtkMenuItem*, gpointer data) {
-    const auto* binding = static_cast<const ItemBinding*>(data);
-    // The menu is still busy closing; the core hears of the choice from a clean loop turn,
-    // when whatever it does (quit, navigate, rebuild this menu) cannot pull the widgets out
-    // from under GTK.
-    invoke_on_main_loop([item = binding->item, activated = binding->activated, alive = binding->alive] {
-        if (alive.expired()) return;
-        if (auto chosen = item.lock()) (*activated)(chosen);
-    });
-}
-
-void free_binding(gpointer data, GClosure*) { delete static_cast<ItemBinding*>(data); }
+void on_item_activate(GtkMenuItem*, gpointer binding) { static_cast<const MenuItemBinding*>(binding)->activate(); }
 
 GObjectPtr<GdkPixbuf> icon_pixbuf(const resources::RgbaImage& image, int scale) {
-    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-    auto full = GObjectPtr<GdkPixbuf>::adopt(
-        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                  static_cast<int>(image.height), static_cast<int>(image.width * 4)));
-    g_bytes_unref(bytes);
+    const auto full = pixbuf_from_rgba(image.rgba, image.width, image.height);
+    if (!full) return {};
     const int side = menu_icon_size * scale;
     const double factor = double(side) / double(std::max(image.width, image.height));
     const int width = std::max(1, static_cast<int>(std::lround(image.width * factor)));
@@ -182,7 +163,7 @@ void fill_items(GtkMenuShell* shell, const resources::MenuNode& node, const Menu
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
         } else {
             g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate),
-                                  new ItemBinding{item, context.activated, context.alive}, free_binding,
+                                  new MenuItemBinding{item, context.activated, context.alive}, free_menu_item_binding,
                                   GConnectFlags(0));
         }
         gtk_menu_shell_append(shell, widget);
@@ -191,17 +172,14 @@ void fill_items(GtkMenuShell* shell, const resources::MenuNode& node, const Menu
 
 // An accelerator's binding: the item it chooses, while it is still enabled.
 struct AcceleratorBinding {
-    ItemBinding item;
+    MenuItemBinding item;
 };
 
 gboolean on_accelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
     const auto& binding = static_cast<const AcceleratorBinding*>(data)->item;
     const auto item = binding.item.lock();
     if (!item || !item->enabled()) return FALSE;
-    invoke_on_main_loop([item = binding.item, activated = binding.activated, alive = binding.alive] {
-        if (alive.expired()) return;
-        if (auto chosen = item.lock()) (*activated)(chosen);
-    });
+    binding.activate();
     return TRUE;
 }
 
@@ -224,7 +202,7 @@ void connect_accelerators(GtkAccelGroup* accelerators, const resources::MenuNode
             const auto combination = key_combination(*accelerator);
             if (!combination) continue;
             GClosure* closure = g_cclosure_new(G_CALLBACK(on_accelerator),
-                                               new AcceleratorBinding{ItemBinding{item, context.activated, context.alive}},
+                                               new AcceleratorBinding{MenuItemBinding{item, context.activated, context.alive}},
                                                [](gpointer data, GClosure*) { delete static_cast<AcceleratorBinding*>(data); });
             gtk_accel_group_connect(accelerators, combination->key, combination->modifiers, GTK_ACCEL_VISIBLE, closure);
         }

@@ -5,6 +5,8 @@
 #include <libdbusmenu-glib/menuitem.h>
 
 #include "platform/gtk/global_shortcut.hpp"
+#include "platform/gtk/menu_item_binding.hpp"
+#include "platform/gtk/pixbuf.hpp"
 
 namespace dorvatak::gtk {
 
@@ -13,32 +15,13 @@ namespace {
 using resources::MenuItem;
 using resources::MenuItemKind;
 
-// What a node's "item-activated" handler needs; freed with the connection.
-struct Binding {
-    std::weak_ptr<MenuItem> item;
-    std::shared_ptr<const platform::MenuPresenter::Activated> activated;
-    std::weak_ptr<const bool> alive;
-};
-
-void on_item_activated(DbusmenuMenuitem*, guint, gpointer data) {
-    const auto* binding = static_cast<const Binding*>(data);
-    if (!binding->activated) return;
-    // What the choice leads to may replace this very menu or remove the icon altogether.
-    invoke_on_main_loop([item = binding->item, activated = binding->activated, alive = binding->alive] {
-        if (alive.expired()) return;
-        if (auto chosen = item.lock()) (*activated)(chosen);
-    });
+void on_item_activated(DbusmenuMenuitem*, guint, gpointer binding) {
+    static_cast<const MenuItemBinding*>(binding)->activate();
 }
-
-void free_binding(gpointer data, GClosure*) { delete static_cast<Binding*>(data); }
 
 // The image as PNG bytes, the form dbusmenu carries icons in.
 GVariant* png_icon(const resources::RgbaImage& image) {
-    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
-        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                  static_cast<int>(image.height), static_cast<int>(image.width * 4)));
-    g_bytes_unref(bytes);
+    const auto pixbuf = pixbuf_from_rgba(image.rgba, image.width, image.height);
     gchar* buffer = nullptr;
     gsize size = 0;
     if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr)) return nullptr;
@@ -135,7 +118,7 @@ void DbusMenu::append_items(DbusmenuMenuitem* parent, const resources::MenuNode&
             append_items(mi, *item);
         } else {
             g_signal_connect_data(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated),
-                                  new Binding{item, menu_.activated, alive_.watcher()}, free_binding, GConnectFlags(0));
+                                  new MenuItemBinding{item, menu_.activated, alive_.watcher()}, free_menu_item_binding, GConnectFlags(0));
         }
         dbusmenu_menuitem_child_append(parent, mi);
     }

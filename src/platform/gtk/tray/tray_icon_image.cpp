@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/pixbuf.hpp"
+
 namespace dorvatak::gtk {
 
 namespace {
@@ -40,11 +42,7 @@ TrayIconImage::TrayIconImage(const Icon& icon)
 
 GObjectPtr<GdkPixbuf> TrayIconImage::pixbuf() const {
     if (empty()) return {};
-    GBytes* bytes = g_bytes_new(rgba_.data(), rgba_.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width_),
-                                                  static_cast<int>(height_), static_cast<int>(width_ * 4));
-    g_bytes_unref(bytes);
-    return GObjectPtr<GdkPixbuf>::adopt(pixbuf);
+    return pixbuf_from_rgba(rgba_, width_, height_);
 }
 
 GVariant* TrayIconImage::status_notifier_pixmaps() const {
