@@ -23,15 +23,16 @@ struct Shortcut;
 
 namespace dorvatak::platform {
 
-// Who sent a page call: the address of the document that made it, and the labels it lives
-// in. The page-side bridge reads the address through the document's own Location, bound
-// before any script of the page runs; the backend blanks it when it is not of the origin
-// that the web view has committed, so a call from a document that is going or gone is
-// judged as coming from nowhere.
+// Who sent a page call: the address of the document that made it, the labels it lives in,
+// and the address of the document the web view had committed when the call arrived. The
+// page-side bridge reads the sender's address through the document's own Location, bound
+// before any script of the page runs; the core judges a call whose sender is not of the
+// committed document's origin as coming from nowhere.
 struct PageSender {
     std::string page_url;
     std::string window_label;
     std::string webview_label;
+    std::string committed_url;
 };
 
 enum class KeyState { pressed, released };

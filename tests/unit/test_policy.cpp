@@ -421,5 +421,34 @@ TEST(PolicyPageOrigin, ClassifiesByScheme) {
     EXPECT_FALSE(unparsable.address.has_value());
 }
 
+// A call is judged by its sender's address only while the web view shows a document of the
+// same origin; one still under way from a document that is gone counts as from nowhere.
+TEST(PolicyPageOrigin, TheSenderCountsOnlyWhileItsOriginIsOnScreen) {
+    const struct {
+        std::string_view sender;
+        std::string_view committed;
+        bool kept;
+    } cases[] = {
+        {"https://app.dorvatak.com/inbox?x=1#top", "https://app.dorvatak.com/", true},
+        {"https://APP.dorvatak.com:443/", "https://app.dorvatak.com/other", true},  // canonical host, default port
+        {"https://127.0.0.1:47443/a", "https://127.0.0.1:47443/b", true},
+        {"dorvatak://localhost/offline.html", "dorvatak://localhost/index.html", true},
+        {"https://app.dorvatak.com/", "https://app.dorvatak.com:8443/", false},
+        {"https://app.dorvatak.com/", "http://app.dorvatak.com/", false},
+        {"https://app.dorvatak.com/", "https://evil.example/", false},
+        {"https://app.dorvatak.com/", "dorvatak://localhost/index.html", false},
+        {"dorvatak://localhost/", "https://localhost/", false},
+        // Nothing committed yet, or an address without a host on either side.
+        {"https://app.dorvatak.com/", "", false},
+        {"about:blank", "about:blank", false},
+        {"::not a url::", "::not a url::", false},
+        {"", "https://app.dorvatak.com/", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(judged_sender_address(c.sender, c.committed), c.kept ? std::string(c.sender) : std::string())
+            << c.sender << " on " << c.committed;
+    }
+}
+
 }  // namespace
 }  // namespace dorvatak::policy

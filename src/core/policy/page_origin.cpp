@@ -12,4 +12,14 @@ PageOrigin classify_page(std::string_view address) {
     return PageOrigin{own ? PageOrigin::Kind::local : PageOrigin::Kind::remote, std::move(parsed.value())};
 }
 
+std::string judged_sender_address(std::string_view sender_address, std::string_view committed_address) {
+    const auto sender = url::parse_url(sender_address);
+    const auto committed = url::parse_url(committed_address);
+    if (!sender || !committed) return {};
+    const url::Url& a = sender.value();
+    const url::Url& b = committed.value();
+    const bool same_origin = a.host && b.host && a.scheme == b.scheme && a.hostname() == b.hostname() && a.port == b.port;
+    return same_origin ? std::string(sender_address) : std::string();
+}
+
 }  // namespace dorvatak::policy

@@ -24,4 +24,10 @@ struct PageOrigin {
 // included, is remote and is matched in full against remote grants.
 PageOrigin classify_page(std::string_view address);
 
+// The address a page call is judged by: the sending document's, when it is of the origin of
+// the document the web view has committed; empty when it is not (a call still under way
+// while a document of another origin replaced the sender keeps none of the sender's rights)
+// or when either address has no host. The shell's own pages count as one origin per host.
+std::string judged_sender_address(std::string_view sender_address, std::string_view committed_address);
+
 }  // namespace dorvatak::policy

@@ -5,6 +5,7 @@
 #include "core/navigation/deep_link.hpp"
 #include "core/navigation/deep_link_delivery.hpp"
 #include "core/permissions/permission_question.hpp"
+#include "core/policy/page_origin.hpp"
 #include "core/shortcut/shortcut.hpp"
 #include "core/startup/command_line.hpp"
 #include "core/tray/tray_menu.hpp"
@@ -166,7 +167,9 @@ void Shell::shortcut_refused(platform::Application& app, std::string_view detail
 }
 
 void Shell::invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) {
-    router_.route(app, std::move(invocation), sender);
+    platform::PageSender judged = sender;
+    judged.page_url = policy::judged_sender_address(sender.page_url, sender.committed_url);
+    router_.route(app, std::move(invocation), judged);
 }
 
 void Shell::page_changed(platform::Application&, std::string_view) {

@@ -14,23 +14,6 @@ namespace dorvatak::gtk {
 
 namespace {
 
-// scheme://host[:port] of an address, or the empty text for one without an authority.
-std::string origin_of(std::string_view uri) {
-    GUri* parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (!parsed) return {};
-    std::string origin = g_uri_get_scheme(parsed);
-    if (const char* host = g_uri_get_host(parsed)) {
-        origin += "://";
-        origin += host;
-        if (g_uri_get_port(parsed) > 0) {
-            origin += ':';
-            origin += std::to_string(g_uri_get_port(parsed));
-        }
-    }
-    g_uri_unref(parsed);
-    return origin;
-}
-
 void send_reply(WebKitUserMessage* message, Reply reply, ReplyStreams& streams) {
     const bool resolved = reply.kind == Reply::Kind::resolved;
     if (reply.value.is_text()) {
@@ -68,7 +51,7 @@ BridgeTransport::BridgeTransport(WebKitWebView* view, std::string webview_label,
     signals_.emplace_back(view, "user-message-received", &BridgeTransport::on_message, this);
 }
 
-void BridgeTransport::document_committed(std::string_view uri) { committed_origin_ = origin_of(uri); }
+void BridgeTransport::document_committed(std::string_view uri) { committed_url_ = uri; }
 
 gboolean BridgeTransport::on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
     if (g_strcmp0(webkit_user_message_get_name(message), bridge::invoke_message) != 0) return FALSE;
@@ -110,11 +93,9 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
         payload = Json::parse(json, nullptr, /*allow_exceptions=*/false);
     }
 
-    // The extension reports the document that made the call. A message that was under way
-    // while the view committed a document of another origin is judged as coming from
-    // nowhere: the page that sent it is gone, and it keeps none of its rights.
-    platform::PageSender sender{url, window_label_, webview_label_};
-    if (origin_of(url) != committed_origin_) sender.page_url.clear();
+    // The extension reports the document that made the call; the core compares it with the
+    // one on screen.
+    const platform::PageSender sender{url, window_label_, webview_label_, committed_url_};
 
     auto shared = std::make_shared<GObjectPtr<WebKitUserMessage>>(std::move(retained));
     Responder responder(

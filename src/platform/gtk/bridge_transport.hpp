@@ -33,7 +33,7 @@ private:
     WebKitWebView* view_;
     std::string webview_label_;
     std::string window_label_;
-    std::string committed_origin_;
+    std::string committed_url_;
     platform::Application& app_;
     platform::ShellEvents& events_;
     std::vector<SignalConnection> signals_;
