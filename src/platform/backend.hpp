@@ -25,9 +25,9 @@ namespace dorvatak::platform {
 
 // Who sent a page call: the address of the document that made it, the labels it lives in,
 // and the address of the document the web view had committed when the call arrived. The
-// page-side bridge reads the sender's address through the document's own Location, bound
-// before any script of the page runs; the core judges a call whose sender is not of the
-// committed document's origin as coming from nowhere.
+// web-process extension names the sender's address as the engine gave it when the document
+// was made; the core judges a call whose sender is not of the committed document's origin as
+// coming from nowhere.
 struct PageSender {
     std::string page_url;
     std::string window_label;

@@ -15,12 +15,6 @@
   const PromiseOf = Promise;
   const MapOf = Map;
   const queue = (fn) => PromiseOf.resolve().then(fn);
-  // The address of this document, read through the getter of the document's own Location:
-  // every call carries it, and the shell judges the call by it.
-  const hrefGetter = Object.getOwnPropertyDescriptor(location, 'href').get;
-  const ownLocation = location;
-  // Bound now: a page that replaces Function.prototype.call later cannot change the answer.
-  const address = Function.prototype.call.bind(hrefGetter, ownLocation);
   const text = (e) => (e !== null && typeof e === 'object' && 'message' in e) ? String(e.message) : String(e);
 
   const pending = new MapOf();
@@ -49,7 +43,7 @@
       pending.set(id, { resolve, reject });
       try {
         // The name as JSON: a string with a NUL in it reaches the shell whole.
-        post(id, stringify(String(command)), json, bytes, address());
+        post(id, stringify(String(command)), json, bytes);
       } catch (e) {
         pending.delete(id);
         reject(text(e));

@@ -2,9 +2,8 @@
 // the top frame of each document the page-side bridge. Frames inside the page get nothing:
 // no handler, no message channel, no global; and they may not ask for capture devices, the
 // location or the clipboard (frame_guard.js). Every call carries the address of the document
-// that made it, read by the page-side bridge through the document's own Location (bound
-// before any page script runs), and is refused when that document is no longer the one on
-// screen.
+// that made it, as the engine names the document when its window object is made (nothing the
+// page's scripts pass), and is refused when that document is no longer the one on screen.
 #include <gio/gunixfdlist.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -91,6 +90,9 @@ struct PageBridge {
 struct DocumentToken {
     PageBridge* page_bridge;
     guint64 generation;
+    // The document's address as the engine named it when the document's window object was
+    // made: what every call of this document is judged by.
+    std::string address;
 };
 
 struct PendingCall {
@@ -206,16 +208,15 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     }
 }
 
-// post(id, command, json, bytes, address): called by the page-side bridge for each invoke().
+// post(id, command, json, bytes): called by the page-side bridge for each invoke().
 void native_post(GPtrArray* arguments, gpointer data) {
     auto* token = static_cast<DocumentToken*>(data);
     PageBridge* bridge = token->page_bridge;
-    if (arguments->len < 5) return;
+    if (arguments->len < 4) return;
     auto* id_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
     auto* command_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 1));
     auto* json_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 2));
     auto* bytes_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 3));
-    auto* address_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 4));
     const double id = jsc_value_to_double(id_value);
 
     if (!bridge->is_current(token->generation)) {
@@ -241,12 +242,8 @@ void native_post(GPtrArray* arguments, gpointer data) {
         bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
     }
 
-    // The document's own address, not the frame's: while the shell retries the application
-    // behind its offline page, calls of the page on screen were seen judged by the address
-    // the frame was loading.
-    const std::string url = page_text(address_value);
     GVariant* parameters =
-        g_variant_new("(ssbs@ay)", url.c_str(), command.c_str(), is_bytes, json.c_str(), bytes);
+        g_variant_new("(ssbs@ay)", token->address.c_str(), command.c_str(), is_bytes, json.c_str(), bytes);
     WebKitUserMessage* message = webkit_user_message_new(dorvatak::bridge::invoke_message, parameters);
     auto* call = new PendingCall{bridge, token->generation, id};
     webkit_web_page_send_message_to_view(bridge->page, message, nullptr, on_reply, call);
@@ -259,7 +256,11 @@ void install(PageBridge* bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
     const auto length = static_cast<gssize>(dorvatak_bridge_js_end - dorvatak_bridge_js);
     const auto factory = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate_with_source_uri(
         context.get(), reinterpret_cast<const char*>(dorvatak_bridge_js), length, "dorvatak://bridge.js", 1));
-    auto* token = new DocumentToken{bridge, bridge->generation};
+    // Read now, as the document is new: later the frame's address is that of whatever it is
+    // loading (the shell's retry of the application behind its offline page, say), not that
+    // of the document on screen.
+    const char* uri = webkit_frame_get_uri(frame);
+    auto* token = new DocumentToken{bridge, bridge->generation, uri ? uri : ""};
     const auto post = GObjectPtr<JSCValue>::adopt(jsc_value_new_function_variadic(
         context.get(), "post", G_CALLBACK(native_post), token,
         [](gpointer p) { delete static_cast<DocumentToken*>(p); }, G_TYPE_NONE));
