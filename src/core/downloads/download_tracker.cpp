@@ -69,7 +69,8 @@ DownloadNotice DownloadTracker::finished_notice(std::string_view name) const {
 }
 
 DownloadNotice DownloadTracker::failed_notice(std::string_view name) const {
-    return {std::string(text::text(text::Key::download_failed_title)), text::filled(text::Key::download_failed_body, {name})};
+    return {std::string(text::text(text::Key::download_failed_title)),
+            text::filled(text::Key::download_failed_body, {name})};
 }
 
 std::optional<double> DownloadTracker::overall_progress() const {
@@ -88,7 +89,8 @@ std::string DownloadTracker::window_title(std::string_view base_title) const {
     if (active_.empty()) return std::string(base_title);
     const auto share = overall_progress();
     if (!share) return text::filled(text::Key::downloading_title, {base_title});
-    return text::filled(text::Key::downloading_title_with_share, {base_title, std::to_string(std::lround(*share * 100))});
+    const std::string percent = std::to_string(std::lround(*share * 100));
+    return text::filled(text::Key::downloading_title_with_share, {base_title, percent});
 }
 
 }  // namespace dorvatak::downloads

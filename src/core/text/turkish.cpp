@@ -31,7 +31,8 @@ std::string_view turkish(Key key) {
     case Key::permission_title: return "İzin isteği";
     case Key::permission_message: return "{1} izin istiyor: {2}";
     case Key::permission_list_separator: return ", ";
-    case Key::permission_detail: return "Yanıtınız hatırlanır; tercihler dosyası silinene kadar bir daha sorulmaz.";
+    case Key::permission_detail:
+        return "Yanıtınız hatırlanır; tercihler dosyası silinene kadar bir daha sorulmaz.";
     case Key::permission_allow: return "izin ver";
     case Key::permission_deny: return "reddet";
     case Key::permission_camera: return "kamera";
@@ -77,7 +78,8 @@ std::string_view turkish(Key key) {
     case Key::link_only_first_opens: return "yalnız ilk bağlantı açılır";
 
     case Key::navigation_not_an_address: return "DorvaTak: \"{1}\" geçerli bir adres değil; açılmadı.";
-    case Key::navigation_forbidden: return "DorvaTak: sayfa \"{1}\" adresini açmak istedi; bu tür adreslere izin verilmez.";
+    case Key::navigation_forbidden:
+        return "DorvaTak: sayfa \"{1}\" adresini açmak istedi; bu tür adreslere izin verilmez.";
     case Key::popup_without_click: return "DorvaTak: kullanıcı bir şeye tıklamadan açılmak istenen pencere engellendi.";
     case Key::popup_second_for_click: return "DorvaTak: aynı tıklamayla açılmak istenen bir pencere daha engellendi.";
     case Key::open_with_desktop_failed: return "DorvaTak: {1} açılamadı: {2}";

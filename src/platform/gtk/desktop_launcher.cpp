@@ -18,8 +18,8 @@ void launched(GObject*, GAsyncResult* result, gpointer opaque) {
     if (g_app_info_launch_default_for_uri_finish(result, out(error))) return;
     // The address is cut short: a page can make it as long as it likes.
     const std::string_view address = std::string_view(uri.get()).substr(0, 200);
-    const std::string line = text::filled(text::Key::open_with_desktop_failed,
-                                          {address, error ? std::string_view(error->message) : text::text(text::Key::unknown_error)});
+    const std::string_view reason = error ? std::string_view(error->message) : text::text(text::Key::unknown_error);
+    const std::string line = text::filled(text::Key::open_with_desktop_failed, {address, reason});
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
