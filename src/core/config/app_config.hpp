@@ -7,6 +7,8 @@
 #include "core/geometry.hpp"
 #include "core/icon.hpp"
 #include "core/result.hpp"
+#include "core/text/texts.hpp"
+#include "core/window/main_window.hpp"
 
 namespace dorvatak::config {
 
@@ -20,18 +22,18 @@ struct PackageInfo {
     std::string_view bundle_identifier = "com.dorvatak.app";
     std::string_view short_name = "dorvatak";
     std::string_view authors = "";
-    std::string_view description = "DorvaTak masaüstü kabuğu";
+    std::string_view description = text::text(text::Key::shell_description);
 };
 
 // How the one configured window opens. Only what the shell sets or what shapes what the
 // user sees is written down; every other window and web-engine setting stays at the
 // toolkit's defaults.
 struct WindowConfig {
-    std::string label = "main";
+    std::string label{window::main_label};
     std::string url;  // the remote application origin with the path "/"
-    std::string title = "DorvaTak";
-    LogicalSize size{1280, 840};
-    LogicalSize min_size{960, 600};
+    std::string title{text::text(text::Key::shell_name)};
+    LogicalSize size = window::normal_content_size;
+    LogicalSize min_size = window::normal_min_content_size;
     bool resizable = true;
     bool decorations = true;
     bool visible = true;

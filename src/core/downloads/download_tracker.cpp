@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/text/texts.hpp"
+
 namespace dorvatak::downloads {
 
 namespace {
@@ -62,11 +64,13 @@ Json DownloadTracker::failed(std::int64_t id) {
 }
 
 DownloadNotice DownloadTracker::finished_notice(std::string_view name) const {
-    return {"İndirme tamamlandı", std::string(name) + " İndirilenler klasörüne kaydedildi."};
+    return {std::string(text::text(text::Key::download_finished_title)),
+            text::filled(text::Key::download_finished_body, {name})};
 }
 
 DownloadNotice DownloadTracker::failed_notice(std::string_view name) const {
-    return {"İndirme başarısız", std::string(name) + " indirilemedi."};
+    return {std::string(text::text(text::Key::download_failed_title)),
+            text::filled(text::Key::download_failed_body, {name})};
 }
 
 std::optional<double> DownloadTracker::overall_progress() const {
@@ -83,10 +87,10 @@ std::optional<double> DownloadTracker::overall_progress() const {
 
 std::string DownloadTracker::window_title(std::string_view base_title) const {
     if (active_.empty()) return std::string(base_title);
-    std::string title(base_title);
-    title += " · indiriliyor";
-    if (const auto share = overall_progress()) title += " %" + std::to_string(std::lround(*share * 100));
-    return title;
+    const auto share = overall_progress();
+    if (!share) return text::filled(text::Key::downloading_title, {base_title});
+    const std::string percent = std::to_string(std::lround(*share * 100));
+    return text::filled(text::Key::downloading_title_with_share, {base_title, percent});
 }
 
 }  // namespace dorvatak::downloads

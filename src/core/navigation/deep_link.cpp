@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/config/app_config.hpp"
+#include "core/text/texts.hpp"
 
 namespace dorvatak::navigation {
 
@@ -47,31 +48,33 @@ bool has_dot_segment(std::string_view argument) {
     return false;
 }
 
-Result<std::string> refused(std::string reason) { return Result<std::string>::failure(std::move(reason)); }
+Result<std::string> refused(text::Key reason, std::initializer_list<std::string_view> parts = {}) {
+    return Result<std::string>::failure(text::filled(reason, parts));
+}
 
 }  // namespace
 
 Result<std::string> deep_link_address(const AppScope& scope, std::string_view argument) {
-    if (argument.size() > max_deep_link_bytes) return refused("adres 8 KiB'tan uzun");
-    if (!well_formed_percent_encoding(argument)) return refused("adreste bozuk bir yüzde kodlaması var");
+    if (argument.size() > max_deep_link_bytes) return refused(text::Key::link_too_long);
+    if (!well_formed_percent_encoding(argument)) return refused(text::Key::link_bad_percent_encoding);
     auto parsed = url::parse_url(argument);
-    if (!parsed) return refused("bir adres değil");
+    if (!parsed) return refused(text::Key::link_not_an_address);
     const url::Url& address = parsed.value();
     if (address.scheme == config::local_scheme) {
-        if (address.includes_credentials()) return refused("adreste kullanıcı bilgisi var");
-        if (address.port) return refused("adreste bağlantı noktası var");
+        if (address.includes_credentials()) return refused(text::Key::link_has_credentials);
+        if (address.port) return refused(text::Key::link_has_port);
         if (address.hostname() != deep_link_host) {
-            return refused("bağlantı " + std::string(config::local_scheme) + "://" + std::string(deep_link_host) +
-                           "/ ile başlamalı");
+            const std::string start = std::string(config::local_scheme) + "://" + std::string(deep_link_host) + "/";
+            return refused(text::Key::link_wrong_start, {start});
         }
     } else if (address.scheme == "https") {
-        if (address.includes_credentials()) return refused("adreste kullanıcı bilgisi var");
-        if (!scope.is_application(argument)) return refused("adres uygulamanın sitesinde değil");
+        if (address.includes_credentials()) return refused(text::Key::link_has_credentials);
+        if (!scope.is_application(argument)) return refused(text::Key::link_not_application_site);
     } else {
-        return refused("bir uygulama bağlantısı değil");
+        return refused(text::Key::link_not_application_link);
     }
-    if (address.has_opaque_path()) return refused("adresin yolu yok");
-    if (has_dot_segment(argument)) return refused("adreste . ya da .. bölümü var");
+    if (address.has_opaque_path()) return refused(text::Key::link_has_no_path);
+    if (has_dot_segment(argument)) return refused(text::Key::link_has_dot_segment);
 
     std::string path = address.pathname();
     if (path.empty()) path = "/";
@@ -86,15 +89,14 @@ LaunchRequest read_launch_arguments(const AppScope& scope, const std::vector<std
     // The lines name an argument by its place, never by its text: a link can carry a
     // sign-in token or other private data, which has no business in a log.
     const auto ignored = [&](std::size_t index, const std::string& reason) {
-        request.ignored.push_back("DorvaTak: komut satırının " + std::to_string(index + 1) +
-                                  ". bağımsız değişkeni yok sayıldı: " + reason + ".");
+        request.ignored.push_back(text::filled(text::Key::link_argument_ignored, {std::to_string(index + 1), reason}));
     };
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         auto address = deep_link_address(scope, arguments[index]);
         if (!address) {
             ignored(index, address.error());
         } else if (request.address) {
-            ignored(index, "yalnız ilk bağlantı açılır");
+            ignored(index, std::string(text::text(text::Key::link_only_first_opens)));
         } else {
             request.address = std::move(address).value();
         }

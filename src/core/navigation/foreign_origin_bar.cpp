@@ -1,6 +1,7 @@
 #include "core/navigation/foreign_origin_bar.hpp"
 
 #include "core/config/app_config.hpp"
+#include "core/text/texts.hpp"
 
 namespace dorvatak::navigation {
 
@@ -38,7 +39,7 @@ std::optional<ForeignOriginBar> bar_for_document(const AppScope& scope, std::str
     ForeignOriginBar bar;
     bar.host = host_of(*parsed);
     bar.secure = parsed->scheme == "https" && certificate_trusted;
-    bar.text = bar.host + (bar.secure ? " · güvenli bağlantı" : " · güvenli olmayan bağlantı");
+    bar.text = text::filled(bar.secure ? text::Key::site_secure : text::Key::site_insecure, {bar.host});
     return bar;
 }
 
@@ -48,15 +49,15 @@ std::optional<ForeignOriginBar> bar_for_failed_load(const AppScope& scope, std::
     ForeignOriginBar bar;
     bar.host = parsed && parsed->host ? host_of(*parsed) : std::string(address.substr(0, 200));
     bar.failed = true;
-    bar.text = bar.host + " açılamadı.";
+    bar.text = text::filled(text::Key::site_unreachable, {bar.host});
     return bar;
 }
 
 std::string popup_title(std::string_view address, bool certificate_trusted) {
     const auto parsed = effective_address(address);
-    if (!parsed || !parsed->host) return "DorvaTak";
+    if (!parsed || !parsed->host) return std::string(text::text(text::Key::shell_name));
     const bool secure = parsed->scheme == "https" && certificate_trusted;
-    return host_of(*parsed) + (secure ? " · güvenli bağlantı" : " · güvenli olmayan bağlantı");
+    return text::filled(secure ? text::Key::site_secure : text::Key::site_insecure, {host_of(*parsed)});
 }
 
 }  // namespace dorvatak::navigation

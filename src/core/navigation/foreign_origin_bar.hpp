@@ -17,9 +17,6 @@ struct ForeignOriginBar {
     std::string text;     // the bar's line
 };
 
-// The button that takes the window back to the application's start address.
-inline constexpr std::string_view back_to_application_label = "Uygulamaya dön";
-
 // The bar for a top document that has committed at `address`; nothing while the document
 // is the application's or the shell's own. `certificate_trusted` is the engine's verdict on
 // the connection (false for plain HTTP).

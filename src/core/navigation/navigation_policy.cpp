@@ -1,6 +1,7 @@
 #include "core/navigation/navigation_policy.hpp"
 
 #include "core/config/app_config.hpp"
+#include "core/text/texts.hpp"
 
 namespace dorvatak::navigation {
 
@@ -38,11 +39,11 @@ std::optional<url::Url> parsed(std::string_view address) {
 }
 
 Decision unparsable(std::string_view address) {
-    return refuse("DorvaTak: \"" + shown(address) + "\" geçerli bir adres değil; açılmadı.");
+    return refuse(text::filled(text::Key::navigation_not_an_address, {shown(address)}));
 }
 
 Decision forbidden(std::string_view address) {
-    return refuse("DorvaTak: sayfa \"" + shown(address) + "\" adresini açmak istedi; bu tür adreslere izin verilmez.");
+    return refuse(text::filled(text::Key::navigation_forbidden, {shown(address)}));
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ Decision admit_main_frame_load(std::string_view address) {
 NewWindowDecision PopupGate::decide(const NewWindowRequest& request, Clock::time_point now) {
     const std::string_view target = request.address.empty() ? std::string_view("about:blank") : request.address;
     if (!request.user_gesture) {
-        return {NewWindowVerdict::refuse, "DorvaTak: kullanıcı bir şeye tıklamadan açılmak istenen pencere engellendi."};
+        return {NewWindowVerdict::refuse, std::string(text::text(text::Key::popup_without_click))};
     }
     const auto address = parsed(target);
     if (!address) return {NewWindowVerdict::refuse, unparsable(target).reason};
@@ -114,7 +115,7 @@ NewWindowDecision PopupGate::decide(const NewWindowRequest& request, Clock::time
     }
 
     if (last_popup_ && now - *last_popup_ < same_gesture) {
-        return {NewWindowVerdict::refuse, "DorvaTak: aynı tıklamayla açılmak istenen bir pencere daha engellendi."};
+        return {NewWindowVerdict::refuse, std::string(text::text(text::Key::popup_second_for_click))};
     }
     last_popup_ = now;
     return {verdict, {}};

@@ -6,6 +6,7 @@
 #include "core/operations/operation_table.hpp"
 #include "core/resources/resource_arguments.hpp"
 #include "core/shortcut/shortcut.hpp"
+#include "core/text/texts.hpp"
 #include "core/window/main_window.hpp"
 
 namespace dorvatak::operations {
@@ -249,16 +250,17 @@ std::shared_ptr<Menu> default_menu(const config::AppConfig& config) {
     };
     auto menu = std::make_shared<Menu>("dt-default-menu");
     const std::vector<ItemPtr> top{
-        submenu("dt-file", "Dosya", {predefined(PredefinedItem::close_window), predefined(PredefinedItem::quit)}),
-        submenu("dt-edit", "Düzen",
+        submenu("dt-file", std::string(text::text(text::Key::menu_file)),
+                {predefined(PredefinedItem::close_window), predefined(PredefinedItem::quit)}),
+        submenu("dt-edit", std::string(text::text(text::Key::menu_edit)),
                 {predefined(PredefinedItem::undo), predefined(PredefinedItem::redo),
                  predefined(PredefinedItem::separator), predefined(PredefinedItem::cut),
                  predefined(PredefinedItem::copy), predefined(PredefinedItem::paste),
                  predefined(PredefinedItem::select_all)}),
-        submenu("dt-window", "Pencere",
+        submenu("dt-window", std::string(text::text(text::Key::menu_window)),
                 {predefined(PredefinedItem::minimize), predefined(PredefinedItem::maximize),
                  predefined(PredefinedItem::separator), predefined(PredefinedItem::close_window)}),
-        submenu("dt-help", "Yardım", {predefined(PredefinedItem::about)}),
+        submenu("dt-help", std::string(text::text(text::Key::menu_help)), {predefined(PredefinedItem::about)}),
     };
     std::size_t index = 0;
     for (const auto& item : top) (void)menu->insert(item, index++);

@@ -1,5 +1,7 @@
 #include "core/permissions/permission_kind.hpp"
 
+#include "core/text/texts.hpp"
+
 namespace dorvatak::permissions {
 
 std::string_view key_of(Kind kind) {
@@ -22,11 +24,11 @@ std::optional<Kind> kind_for_key(std::string_view key) {
 
 std::string_view spoken_name(Kind kind) {
     switch (kind) {
-    case Kind::camera: return "kamera";
-    case Kind::microphone: return "mikrofon";
-    case Kind::screen: return "ekran paylaşımı";
-    case Kind::geolocation: return "konum";
-    case Kind::clipboard: return "panodakileri okuma";
+    case Kind::camera: return text::text(text::Key::permission_camera);
+    case Kind::microphone: return text::text(text::Key::permission_microphone);
+    case Kind::screen: return text::text(text::Key::permission_screen);
+    case Kind::geolocation: return text::text(text::Key::permission_location);
+    case Kind::clipboard: return text::text(text::Key::permission_clipboard);
     }
     return {};
 }

@@ -2,20 +2,22 @@
 
 #include <string>
 
+#include "core/text/texts.hpp"
+
 namespace dorvatak::permissions {
 
 platform::PermissionQuestion question_for(std::string_view origin, const std::vector<Kind>& kinds) {
     std::string asked;
     for (const Kind kind : kinds) {
-        if (!asked.empty()) asked += ", ";
+        if (!asked.empty()) asked += text::text(text::Key::permission_list_separator);
         asked += spoken_name(kind);
     }
     platform::PermissionQuestion question;
-    question.title = "İzin isteği";
-    question.message = std::string(origin) + " izin istiyor: " + asked;
-    question.detail = "Yanıtınız hatırlanır; tercihler dosyası silinene kadar bir daha sorulmaz.";
-    question.allow_label = allow_label;
-    question.deny_label = deny_label;
+    question.title = text::text(text::Key::permission_title);
+    question.message = text::filled(text::Key::permission_message, {origin, asked});
+    question.detail = text::text(text::Key::permission_detail);
+    question.allow_label = text::text(text::Key::permission_allow);
+    question.deny_label = text::text(text::Key::permission_deny);
     return question;
 }
 

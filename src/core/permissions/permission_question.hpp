@@ -8,9 +8,6 @@
 
 namespace dorvatak::permissions {
 
-inline constexpr std::string_view allow_label = "izin ver";
-inline constexpr std::string_view deny_label = "reddet";
-
 // The dialog's texts for a question about `kinds` asked by `origin`.
 platform::PermissionQuestion question_for(std::string_view origin, const std::vector<Kind>& kinds);
 

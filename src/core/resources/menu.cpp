@@ -5,30 +5,33 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/text/texts.hpp"
+
 namespace dorvatak::resources {
 
 namespace {
 
+// The separator has no text; every other item's is in the text table.
 struct PredefinedName {
     PredefinedItem item;
     std::string_view name;
-    std::string_view text;
+    std::optional<text::Key> text;
 };
 
 constexpr std::array<PredefinedName, 13> predefined_names{{
-    {PredefinedItem::separator, "separator", ""},
-    {PredefinedItem::undo, "undo", "Geri Al"},
-    {PredefinedItem::redo, "redo", "Yinele"},
-    {PredefinedItem::cut, "cut", "Kes"},
-    {PredefinedItem::copy, "copy", "Kopyala"},
-    {PredefinedItem::paste, "paste", "Yapıştır"},
-    {PredefinedItem::select_all, "select_all", "Tümünü Seç"},
-    {PredefinedItem::minimize, "minimize", "Simge Durumuna Küçült"},
-    {PredefinedItem::maximize, "maximize", "Büyüt"},
-    {PredefinedItem::hide, "hide", "Gizle"},
-    {PredefinedItem::close_window, "close_window", "Pencereyi Kapat"},
-    {PredefinedItem::quit, "quit", "Çıkış"},
-    {PredefinedItem::about, "about", "Hakkında"},
+    {PredefinedItem::separator, "separator", std::nullopt},
+    {PredefinedItem::undo, "undo", text::Key::item_undo},
+    {PredefinedItem::redo, "redo", text::Key::item_redo},
+    {PredefinedItem::cut, "cut", text::Key::item_cut},
+    {PredefinedItem::copy, "copy", text::Key::item_copy},
+    {PredefinedItem::paste, "paste", text::Key::item_paste},
+    {PredefinedItem::select_all, "select_all", text::Key::item_select_all},
+    {PredefinedItem::minimize, "minimize", text::Key::item_minimize},
+    {PredefinedItem::maximize, "maximize", text::Key::item_maximize},
+    {PredefinedItem::hide, "hide", text::Key::item_hide},
+    {PredefinedItem::close_window, "close_window", text::Key::item_close_window},
+    {PredefinedItem::quit, "quit", text::Key::item_quit},
+    {PredefinedItem::about, "about", text::Key::item_about},
 }};
 
 }  // namespace
@@ -48,9 +51,8 @@ std::string_view predefined_item_name(PredefinedItem item) {
 }
 
 std::string predefined_item_text(PredefinedItem item, std::string_view product_name) {
-    if (item == PredefinedItem::about) return std::string(product_name) + " Hakkında";
     for (const auto& entry : predefined_names) {
-        if (entry.item == item) return std::string(entry.text);
+        if (entry.item == item) return entry.text ? text::filled(*entry.text, {product_name}) : std::string();
     }
     return "";
 }

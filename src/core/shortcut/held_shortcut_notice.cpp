@@ -3,18 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "core/text/texts.hpp"
+
 namespace dorvatak::shortcut {
-
-namespace {
-
-constexpr std::string_view notification_title = "DorvaTak";
-
-}  // namespace
 
 void HeldShortcutNotice::refused(std::string_view detail) {
     if (refused_) return;
     refused_ = true;
-    const std::string line = std::string(held_elsewhere_text) + " (" + std::string(detail) + ")\n";
+    const std::string line =
+        std::string(text::text(text::Key::shortcut_held_elsewhere)) + " (" + std::string(detail) + ")\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     notify();
@@ -30,7 +27,9 @@ void HeldShortcutNotice::notify() {
     notified_ = true;
     // Without a notification server the line on standard error is all there is.
     if (auto* notifications = app_->notifications()) {
-        notifications->show({std::string(notification_title), std::string(held_elsewhere_text), ""}, std::nullopt);
+        notifications->show({std::string(text::text(text::Key::shell_name)),
+                             std::string(text::text(text::Key::shortcut_held_elsewhere)), ""},
+                            std::nullopt);
     }
 }
 

@@ -6,14 +6,11 @@
 
 namespace dorvatak::shortcut {
 
-// What the user is told when the desktop will not give the shell its focus shortcut
-// because another program holds the combination: the shell runs on without it.
-inline constexpr std::string_view held_elsewhere_text =
-    "Ctrl+Alt+P kısayolu başka bir uygulama tarafından kullanılıyor; DorvaTak kısayolsuz çalışıyor.";
-
-// Says it once: one line on standard error when the refusal is known, and one desktop
-// notification as soon as the application can show one. A refusal may be known before the
-// application runs (an X11 grab at start-up) or only later (a portal's answer).
+// Tells the user, once, that the desktop will not give the shell its focus shortcut because
+// another program holds the combination, and that the shell runs on without it: one line on
+// standard error when the refusal is known, and one desktop notification as soon as the
+// application can show one. A refusal may be known before the application runs (an X11
+// grab at start-up) or only later (a portal's answer).
 class HeldShortcutNotice {
 public:
     // `detail` is the desktop's own account, for the line on standard error.

@@ -9,6 +9,7 @@
 #include "core/startup/command_line.hpp"
 #include "core/startup/context_worker.hpp"
 #include "core/startup/shell.hpp"
+#include "core/text/texts.hpp"
 #include "core/window/lifecycle.hpp"
 
 namespace dorvatak {
@@ -24,7 +25,7 @@ int fail(const std::string& text) {
     return startup_failure_status;
 }
 
-std::string build_failure(const std::string& error) { return "DorvaTak masaüstü derlenemedi: " + error; }
+std::string build_failure(const std::string& error) { return text::filled(text::Key::startup_build_failed, {error}); }
 
 // The user's own rendezvous in the runtime directory; the fixed /tmp path only where the
 // session has no runtime directory (or a private directory cannot be made in it).
@@ -85,7 +86,7 @@ int run_shell(platform::Backend& backend) {
     // The focus shortcut is fixed when the shell is built; a text that does not parse is a
     // broken build and stops start-up before anything else happens.
     auto focus = shortcut::parse_shortcut(focus_shortcut);
-    if (!focus) return fail("geçerli kısayol: " + focus.error());
+    if (!focus) return fail(text::filled(text::Key::startup_shortcut_invalid, {focus.error()}));
 
     auto built = build_app_context_on_worker();
     if (!built) return fail(built.error());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/text/texts.hpp"
 #include "core/window/lifecycle.hpp"
 #include "core/window/main_window.hpp"
 
@@ -9,7 +10,6 @@ namespace dorvatak::tray {
 
 namespace {
 
-constexpr std::string_view initial_tooltip = "DorvaTak";
 constexpr int quit_status = 0;
 
 }  // namespace
@@ -21,10 +21,10 @@ TraySetup setup_tray(platform::Application& app) {
     platform::TrayDescription description;
     description.id = std::string(tray_id);
     description.icon = *icon;
-    description.tooltip = std::string(initial_tooltip);
+    description.tooltip = std::string(text::text(text::Key::shell_name));
     description.menu = {
-        {std::string(show_item_id), "DorvaTak'ı Aç", true},
-        {std::string(quit_item_id), "Çıkış", true},
+        {std::string(show_item_id), std::string(text::text(text::Key::tray_show)), true},
+        {std::string(quit_item_id), std::string(text::text(text::Key::tray_quit)), true},
     };
     if (auto created = app.create_tray(std::move(description)); !created) {
         return {TraySetup::Outcome::refused, created.error()};

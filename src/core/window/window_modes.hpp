@@ -4,14 +4,10 @@
 #include <optional>
 
 #include "core/geometry.hpp"
+#include "core/window/main_window.hpp"
 #include "platform/application.hpp"
 
 namespace dorvatak::window {
-
-// The main window's normal presentation, the same values as its configured size and
-// minimum size.
-inline constexpr LogicalSize normal_content_size{1280, 840};
-inline constexpr LogicalSize normal_min_content_size{960, 600};
 
 // How far the window's top-left corner is kept from the right and bottom edges of the work
 // area, so that enough of the title bar stays reachable to drag the window back.

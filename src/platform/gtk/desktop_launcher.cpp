@@ -1,6 +1,10 @@
 #include "platform/gtk/desktop_launcher.hpp"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/text/texts.hpp"
 
 #include "platform/gtk/glib_ptr.hpp"
 
@@ -12,7 +16,11 @@ void launched(GObject*, GAsyncResult* result, gpointer opaque) {
     GCharPtr uri(static_cast<char*>(opaque));
     GErrorPtr error;
     if (g_app_info_launch_default_for_uri_finish(result, out(error))) return;
-    std::fprintf(stderr, "DorvaTak: %.200s açılamadı: %s\n", uri.get(), error ? error->message : "bilinmeyen hata");
+    // The address is cut short: a page can make it as long as it likes.
+    const std::string_view address = std::string_view(uri.get()).substr(0, 200);
+    const std::string_view reason = error ? std::string_view(error->message) : text::text(text::Key::unknown_error);
+    const std::string line = text::filled(text::Key::open_with_desktop_failed, {address, reason});
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
 

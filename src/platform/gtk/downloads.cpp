@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/downloads/download_name.hpp"
+#include "core/text/texts.hpp"
 #include "core/window/main_window.hpp"
 #include "platform/gtk/desktop_facts.hpp"
 #include "platform/gtk/desktop_launcher.hpp"
@@ -140,7 +141,8 @@ void Downloads::on_finished(WebKitDownload*, gpointer opaque) {
 void Downloads::complete(Active& active) {
     const auto final_name = move_into_place(active.folder, active.partial, active.name);
     if (!final_name) {
-        std::fprintf(stderr, "DorvaTak: indirilen %s İndirilenler klasörüne taşınamadı.\n", active.name.c_str());
+        const std::string line = text::filled(text::Key::download_not_moved, {active.name});
+        std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
         active.failed = true;
         fail(active);
@@ -182,8 +184,9 @@ void Downloads::notify(const downloads::DownloadNotice& notice) {
         GtkWindow* window;
     };
     GCharPtr folder_uri(g_filename_to_uri(downloads_folder().c_str(), nullptr, nullptr));
+    const std::string open_folder_label(text::text(text::Key::download_open_folder));
     notify_notification_add_action(
-        notification.get(), "default", "Klasörü aç",
+        notification.get(), "default", open_folder_label.c_str(),
         [](NotifyNotification*, char*, gpointer opaque) {
             auto* click = static_cast<Click*>(opaque);
             if (click->alive.expired()) return;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/text/texts.hpp"
+
 namespace dorvatak::gtk {
 
 ForeignOriginBarWidget::ForeignOriginBarWidget(std::function<void()> on_back) : on_back_(std::move(on_back)) {
@@ -10,7 +12,8 @@ ForeignOriginBarWidget::ForeignOriginBarWidget(std::function<void()> on_back) : 
     gtk_widget_set_name(box_, "dorvatak-foreign-origin-bar");
     gtk_container_set_border_width(GTK_CONTAINER(box_), 4);
     // The way back comes first, where the eye starts, as a browser's back button does.
-    const std::string back_label(navigation::back_to_application_label);
+    // The button takes the window back to the application's start address.
+    const std::string back_label(text::text(text::Key::back_to_application));
     GtkWidget* button = gtk_button_new_with_label(back_label.c_str());
     gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name("go-previous-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);

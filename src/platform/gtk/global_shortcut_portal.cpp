@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/text/texts.hpp"
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
@@ -103,7 +104,8 @@ private:
 
         GVariantBuilder properties;
         g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string("DorvaTak penceresine odaklan"));
+        const std::string description(text::text(text::Key::shortcut_description));
+        g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(description.c_str()));
         g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string(trigger_.c_str()));
         GVariantBuilder shortcuts;
         g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));

@@ -1,6 +1,7 @@
 #include "platform/gtk/notifications.hpp"
 
 #include "core/config/app_config.hpp"
+#include "core/text/texts.hpp"
 
 #include <algorithm>
 
@@ -70,7 +71,8 @@ DesktopNotifications::Shown* DesktopNotifications::display(const platform::Notif
         notify_notification_set_app_name(slot->notification.get(), app_name_.c_str());
         notify_notification_set_hint(slot->notification.get(), "desktop-entry",
                                      g_variant_new_string(application_id.c_str()));
-        notify_notification_add_action(slot->notification.get(), default_action, "Aç",
+        const std::string open_label(text::text(text::Key::notification_open));
+        notify_notification_add_action(slot->notification.get(), default_action, open_label.c_str(),
                                        &DesktopNotifications::on_default_action, slot.get(), nullptr);
         slot->closed.emplace(slot->notification.get(), "closed", &DesktopNotifications::on_closed, slot.get());
     }

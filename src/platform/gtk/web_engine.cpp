@@ -6,6 +6,7 @@
 
 #include "core/config/app_config.hpp"
 #include "core/spelling/spell_languages.hpp"
+#include "core/text/texts.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/files.hpp"
 
@@ -224,9 +225,10 @@ void WebEngine::on_network_changed(GNetworkMonitor*, gboolean available, gpointe
 // load is loaded at most once every few seconds, so the shell does not spin.
 void WebEngine::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer opaque) {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the shell's own exit
-    const char* cause = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "bellek sınırını aştı"
-                                                                           : "beklenmedik biçimde sonlandı";
-    std::fprintf(stderr, "DorvaTak: sayfayı çalıştıran işlem %s; sayfa yeniden yükleniyor.\n", cause);
+    const auto cause = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? text::Key::web_process_exceeded_memory
+                                                                          : text::Key::web_process_crashed;
+    const std::string line = text::filled(text::Key::web_process_restarting, {text::text(cause)});
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     static_cast<WebEngine*>(opaque)->schedule_crash_reload();
 }
