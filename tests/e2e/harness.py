@@ -341,7 +341,17 @@ class Session:
         return self.home / "config" / "com.dorvatak.app" / "preferences.json"
 
     def x(self, *args, check_status=True):
-        return run(*args, env=self.env, check_status=check_status, **self.as_user)
+        # The window-manager tools walk every client window; one that goes in the middle
+        # of the walk (a launch's feedback window, a second copy's) fails the whole call
+        # with BadWindow, though the window the call was about is there.
+        for _ in range(3):
+            result = run(*args, env=self.env, check_status=False, **self.as_user)
+            if result.returncode == 0 or "BadWindow" not in result.stderr:
+                break
+            time.sleep(0.2)
+        if check_status and result.returncode != 0:
+            raise TestFailure(f"{' '.join(args)} failed ({result.returncode}): {result.stderr.strip()}")
+        return result
 
     # The first start on a freshly installed system is slow (the engine's libraries and
     # caches are cold), so a window gets a minute to appear.

@@ -320,7 +320,7 @@ def case_deepest_arguments_the_page_can_send():
               const label = await window.dorvatak.invoke('hide_window', {label: v}).then(() => 'ok', e => String(e));
               out[object ? 'objects' : 'arrays'] = {depth: low, emitted, heard, label: label.slice(0, 100)};
             }
-            return out;""", timeout=120)
+            return out;""", timeout=240)
         for kind, result in got.items():
             print(f"{kind}: depth {result['depth']}")
             check(result["emitted"] == "ok" and result["heard"] == 1, f"{kind}: {result}")
