@@ -4,7 +4,8 @@
 
 namespace dorvatak::operations {
 
-void add_app_operations(OperationTable& table, OperationContext& context) {
+void add_app_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    GroupAdder table(registry, "app");
     const auto& package = context.config.package;
     const auto constant = [](Json value) {
         return [value](Invocation& invocation, platform::Application&) { resolve(invocation, value); };

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/bridge/call_answers.hpp"
 #include "core/dispatch/arguments.hpp"
 #include "core/operations/operation_table.hpp"
 #include "core/window/main_window.hpp"
@@ -21,17 +22,17 @@ bool valid_event_name(std::string_view name) {
 std::optional<std::string> event_argument(Invocation& invocation) {
     auto event = dispatch::string_argument(invocation.payload, invocation.command, "event");
     if (!event) {
-        std::move(invocation.responder).reject(event.error());
+        std::move(invocation.responder).reject(FailureCode::invalid_args, event.error());
         return std::nullopt;
     }
     if (event.value().find('\0') != std::string::npos) {
         std::move(invocation.responder)
-            .reject(dispatch::invalid_args_text(invocation.command, "event", dispatch::nul_in_name_text("event", event.value())));
+            .reject(FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, "event", dispatch::nul_in_name_text("event", event.value())));
         return std::nullopt;
     }
     if (!valid_event_name(event.value())) {
         std::move(invocation.responder)
-            .reject(dispatch::invalid_args_text(invocation.command, "event",
+            .reject(FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, "event",
                                                 "event names may contain only letters, digits, `-`, `/`, `:` and `_`"));
         return std::nullopt;
     }
@@ -49,14 +50,15 @@ void resolve_null(Invocation& invocation) { std::move(invocation.responder).reso
 
 }  // namespace
 
-void add_event_operations(OperationTable& table, OperationContext& context) {
+void add_event_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    GroupAdder table(registry, "event");
     // The page keeps its handlers itself; the shell checks the subscription and answers
     // with the handler's id, which the page uses to unsubscribe.
     table.add("event.listen", [&context](Invocation& invocation, platform::Application&) {
         const auto event = event_argument(invocation);
         if (!event) return;
         auto handler = dispatch::integer_argument(invocation.payload, invocation.command, "handler");
-        if (!handler) return std::move(invocation.responder).reject(handler.error());
+        if (!handler) return std::move(invocation.responder).reject(FailureCode::invalid_args, handler.error());
         context.listeners.listen(*event, handler.value());
         std::move(invocation.responder).resolve(ReplyValue::json(handler.value()));
     });
@@ -64,7 +66,7 @@ void add_event_operations(OperationTable& table, OperationContext& context) {
         const auto event = event_argument(invocation);
         if (!event) return;
         auto id = dispatch::integer_argument(invocation.payload, invocation.command, "eventId");
-        if (!id) return std::move(invocation.responder).reject(id.error());
+        if (!id) return std::move(invocation.responder).reject(FailureCode::invalid_args, id.error());
         context.listeners.unlisten(*event, id.value());
         resolve_null(invocation);
     });
@@ -76,7 +78,7 @@ void add_event_operations(OperationTable& table, OperationContext& context) {
     });
     table.add("event.emit_to", [](Invocation& invocation, platform::Application& app) {
         auto target = dispatch::string_argument(invocation.payload, invocation.command, "target");
-        if (!target) return std::move(invocation.responder).reject(target.error());
+        if (!target) return std::move(invocation.responder).reject(FailureCode::invalid_args, target.error());
         const auto event = event_argument(invocation);
         if (!event) return;
         // A target that names no web view receives nothing; that is not an error.

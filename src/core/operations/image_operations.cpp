@@ -18,21 +18,22 @@ Json created(resources::Handle handle, const RgbaImage& image) {
 // `key` names the argument the pixels came from, for a refusal of the image budget.
 void add_image(Invocation& invocation, OperationContext& context, RgbaImage image, std::string_view key) {
     auto shared = context.resources.image_budget().hold(std::move(image));
-    if (!shared) return reject(invocation, dispatch::invalid_args_text(invocation.command, key, shared.error()));
-    const auto handle = take(invocation, context.resources.add(resources::ResourceKind::image, shared.value()));
+    if (!shared) return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, key, shared.error()));
+    const auto handle = take(invocation, context.resources.add(resources::ResourceKind::image, shared.value()), FailureCode::failed);
     if (!handle) return;
     resolve(invocation, created(*handle, *shared.value()));
 }
 
 platform::ImageCodec* codec_or_reject(Invocation& invocation, platform::Application& app) {
     auto* codec = app.image_codec();
-    if (!codec) reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    if (!codec) reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
     return codec;
 }
 
 }  // namespace
 
-void add_image_operations(OperationTable& table, OperationContext& context) {
+void add_image_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    GroupAdder table(registry, "image");
     table.add("image.new", [&context](Invocation& invocation, platform::Application&) {
         const auto& command = invocation.command;
         auto rgba = take(invocation, resources::byte_array_argument(invocation.payload, command, "rgba"));
@@ -43,10 +44,10 @@ void add_image_operations(OperationTable& table, OperationContext& context) {
         if (!height) return;
         if (auto size = resources::check_image_size(*width, *height); !size) {
             const bool width_fits = resources::check_image_size(*width, 1).ok();
-            return reject(invocation, dispatch::invalid_args_text(command, width_fits ? "height" : "width", size.error()));
+            return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(command, width_fits ? "height" : "width", size.error()));
         }
         auto image = resources::make_rgba_image(std::move(*rgba), *width, *height);
-        if (!image) return reject(invocation, dispatch::invalid_args_text(command, "rgba", image.error()));
+        if (!image) return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(command, "rgba", image.error()));
         add_image(invocation, context, std::move(image).value(), "rgba");
     });
 
@@ -56,7 +57,7 @@ void add_image_operations(OperationTable& table, OperationContext& context) {
         auto* codec = codec_or_reject(invocation, app);
         if (!codec) return;
         auto image = codec->decode(*bytes);
-        if (!image) return reject(invocation, dispatch::invalid_args_text(invocation.command, "bytes", image.error()));
+        if (!image) return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, "bytes", image.error()));
         add_image(invocation, context, std::move(image).value(), "bytes");
     });
 
@@ -66,7 +67,7 @@ void add_image_operations(OperationTable& table, OperationContext& context) {
         auto* codec = codec_or_reject(invocation, app);
         if (!codec) return;
         auto image = codec->load(*path);
-        if (!image) return reject(invocation, dispatch::invalid_args_text(invocation.command, "path", image.error()));
+        if (!image) return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, "path", image.error()));
         add_image(invocation, context, std::move(image).value(), "path");
     });
 

@@ -151,7 +151,7 @@ void create(OperationContext& context, Invocation& invocation, Application& app)
     if (!kind_text) return;
     const auto item_kind = item_kind_named(*kind_text);
     if (*kind_text != "menu" && !item_kind) {
-        return reject(invocation, dispatch::invalid_args_text(
+        return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(
                                       command, "kind",
                                       "invalid value: " + dispatch::describe_value(Json(*kind_text)) +
                                           ", expected one of menu, item, check, icon, submenu, predefined"));
@@ -180,7 +180,7 @@ void create(OperationContext& context, Invocation& invocation, Application& app)
             if (!name) return;
             predefined = resources::predefined_item_named(*name);
             if (!predefined) {
-                return reject(invocation, dispatch::invalid_args_text(
+                return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(
                                               command, "predefined",
                                               "invalid value: " + dispatch::describe_value(Json(*name)) +
                                                   ", expected one of " + predefined_names()));
@@ -218,9 +218,9 @@ void create(OperationContext& context, Invocation& invocation, Application& app)
         node = item;
     }
     if (auto inserted = insert_items(invocation, *node, children, 0); !inserted) {
-        return reject(invocation, inserted.error());
+        return reject(invocation, FailureCode::invalid_args, inserted.error());
     }
-    auto described = take(invocation, describe(context, node));
+    auto described = take(invocation, describe(context, node), FailureCode::failed);
     if (!described) return;
     Json reply = std::move(*described);
     // An item needs an identifier of its own for the menu handler and the page to tell it
@@ -271,7 +271,7 @@ std::optional<ItemPtr> item_of_kind(OperationContext& context, Invocation& invoc
     auto item = take(invocation, item_argument(context, invocation));
     if (!item) return std::nullopt;
     if ((*item)->kind() != kind) {
-        reject(invocation, dispatch::invalid_args_text(invocation.command, "handle",
+        reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, "handle",
                                                        "the menu item is not " + std::string(what)));
         return std::nullopt;
     }
@@ -298,7 +298,7 @@ OperationHandler on_container(OperationContext& context, Body body) {
 
 platform::MenuPresenter* presenter_or_reject(Invocation& invocation, Application& app) {
     auto* presenter = app.menu_presenter();
-    if (!presenter) reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    if (!presenter) reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
     return presenter;
 }
 
@@ -307,7 +307,7 @@ void set_window_menu(OperationContext& context, Invocation& invocation, Applicat
                      std::string_view label) {
     platform::Window* window = app.window(label);
     if (!window) {
-        return reject(invocation, dispatch::invalid_args_text(invocation.command, "label",
+        return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, "label",
                                                               "there is no window labelled " + Json(label).dump()));
     }
     auto* presenter = presenter_or_reject(invocation, app);
@@ -318,10 +318,11 @@ void set_window_menu(OperationContext& context, Invocation& invocation, Applicat
 
 }  // namespace
 
-void add_menu_operations(OperationTable& table, OperationContext& context) {
+void add_menu_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    GroupAdder table(registry, "menu");
     table.add("menu.new", [&context](Invocation& invocation, Application& app) { create(context, invocation, app); });
     table.add("menu.create_default", [&context](Invocation& invocation, Application&) {
-        auto described = take(invocation, describe(context, default_menu(context.config)));
+        auto described = take(invocation, describe(context, default_menu(context.config)), FailureCode::failed);
         if (described) resolve(invocation, std::move(*described));
     });
 
@@ -329,14 +330,14 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
         auto items = take(invocation, items_argument(context, invocation));
         if (!items) return;
         if (auto done = insert_items(invocation, *node, *items, node->items().size()); !done) {
-            return reject(invocation, done.error());
+            return reject(invocation, FailureCode::invalid_args, done.error());
         }
         resolve(invocation, nullptr);
     }));
     table.add("menu.prepend", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
         auto items = take(invocation, items_argument(context, invocation));
         if (!items) return;
-        if (auto done = insert_items(invocation, *node, *items, 0); !done) return reject(invocation, done.error());
+        if (auto done = insert_items(invocation, *node, *items, 0); !done) return reject(invocation, FailureCode::invalid_args, done.error());
         resolve(invocation, nullptr);
     }));
     table.add("menu.insert", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
@@ -346,13 +347,13 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
             take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "position"));
         if (!position) return;
         if (*position < 0 || static_cast<std::uint64_t>(*position) > node->items().size()) {
-            return reject(invocation, dispatch::invalid_args_text(
+            return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(
                                           invocation.command, "position",
                                           "the position " + std::to_string(*position) + " is outside a menu of " +
                                               std::to_string(node->items().size()) + " items"));
         }
         if (auto done = insert_items(invocation, *node, *items, static_cast<std::size_t>(*position)); !done) {
-            return reject(invocation, done.error());
+            return reject(invocation, FailureCode::invalid_args, done.error());
         }
         resolve(invocation, nullptr);
     }));
@@ -360,7 +361,7 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
         auto item = take(invocation, item_argument(context, invocation, "item"));
         if (!item) return;
         if (!node->remove(**item)) {
-            return reject(invocation,
+            return reject(invocation, FailureCode::invalid_args,
                           dispatch::invalid_args_text(invocation.command, "item", "the item is not in this menu"));
         }
         resolve(invocation, nullptr);
@@ -374,7 +375,7 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
         }
         // Described first: a reply that cannot name the item must not come after it is gone.
         const auto index = static_cast<std::size_t>(*position);
-        auto described = take(invocation, describe(context, node->items()[index]));
+        auto described = take(invocation, describe(context, node->items()[index]), FailureCode::failed);
         if (!described) return;
         node->remove_at(index);
         resolve(invocation, std::move(*described));
@@ -382,7 +383,7 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
     table.add("menu.items", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
         Json items = Json::array();
         for (const auto& item : node->items()) {
-            auto described = take(invocation, describe(context, item));
+            auto described = take(invocation, describe(context, item), FailureCode::failed);
             if (!described) return;
             items.push_back(std::move(*described));
         }
@@ -393,7 +394,7 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
         if (!id) return;
         auto found = node->find(*id);
         if (!found) return resolve(invocation, nullptr);
-        auto described = take(invocation, describe(context, found));
+        auto described = take(invocation, describe(context, found), FailureCode::failed);
         if (described) resolve(invocation, std::move(*described));
     }));
 
@@ -406,13 +407,13 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
         const auto y = take(invocation, dispatch::optional_number_argument(invocation.payload, command, "y"));
         if (!y) return;
         if (x->has_value() != y->has_value()) {
-            return reject(invocation, dispatch::invalid_args_text(command, x->has_value() ? "y" : "x",
+            return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(command, x->has_value() ? "y" : "x",
                                                                   dispatch::missing_key_reason(command, x->has_value() ? "y" : "x")));
         }
         const std::string window_label = label->value_or(std::string(window::main_label));
         platform::Window* window = app.window(window_label);
         if (!window) {
-            return reject(invocation, dispatch::invalid_args_text(command, "label",
+            return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(command, "label",
                                                                   "there is no window labelled " + Json(window_label).dump()));
         }
         auto* presenter = presenter_or_reject(invocation, app);
@@ -420,7 +421,7 @@ void add_menu_operations(OperationTable& table, OperationContext& context) {
         std::optional<platform::MenuPosition> position;
         if (x->has_value()) position = platform::MenuPosition{**x, **y};
         if (auto shown = presenter->popup(node, *window, position, menu_activation(context, app)); !shown) {
-            return reject(invocation, shown.error());
+            return reject(invocation, FailureCode::failed, shown.error());
         }
         resolve(invocation, nullptr);
     }));

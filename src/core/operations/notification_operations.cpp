@@ -18,7 +18,7 @@ std::string_view permission_of(Application& app) { return app.notifications() ? 
 
 platform::Notifications* service_or_reject(Invocation& invocation, Application& app) {
     auto* service = app.notifications();
-    if (!service) reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    if (!service) reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
     return service;
 }
 
@@ -98,7 +98,7 @@ void show(Invocation& invocation, Application& app) {
     auto* service = service_or_reject(invocation, app);
     if (!service) return;
     const auto id = service->show(request->content, request->id);
-    if (!id) return reject(invocation, "the desktop's notification server cannot be reached");
+    if (!id) return reject(invocation, FailureCode::failed, "the desktop's notification server cannot be reached");
     resolve(invocation, *id);
 }
 
@@ -106,7 +106,8 @@ void resolve_null(Invocation& invocation) { resolve(invocation, nullptr); }
 
 }  // namespace
 
-void add_notification_operations(OperationTable& table) {
+void add_notification_operations(bridge::CallRegistry& registry) {
+    GroupAdder table(registry, "notification");
     table.add("notification.is_permission_granted", [](Invocation& invocation, Application& app) {
         resolve(invocation, app.notifications() != nullptr);
     });
@@ -138,7 +139,7 @@ void add_notification_operations(OperationTable& table) {
         Json ids = Json::array();
         for (const auto& request : requests) {
             const auto id = service->show(request.content, request.id);
-            if (!id) return reject(invocation, "the desktop's notification server cannot be reached");
+            if (!id) return reject(invocation, FailureCode::failed, "the desktop's notification server cannot be reached");
             ids.push_back(*id);
         }
         resolve(invocation, std::move(ids));

@@ -54,7 +54,8 @@ OperationHandler on_path(Compute compute) {
 
 }  // namespace
 
-void add_path_operations(OperationTable& table, OperationContext& context) {
+void add_path_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    GroupAdder table(registry, "path");
     table.add("path.resolve_directory", [&context](Invocation& invocation, platform::Application& app) {
         const auto& command = invocation.command;
         const auto name = take(invocation, dispatch::string_argument(invocation.payload, command, "directory"));
@@ -63,14 +64,14 @@ void add_path_operations(OperationTable& table, OperationContext& context) {
         if (!below) return;
         const auto directory = paths::well_known_directory(*name);
         if (!directory) {
-            return reject(invocation, dispatch::invalid_args_text(
+            return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(
                                           command, "directory",
                                           "invalid value: " + dispatch::describe_value(Json(*name)) +
                                               ", expected one of " + directory_names()));
         }
         auto base = app.user_directory(directory->base);
         if (!base) {
-            return reject(invocation, "this desktop has no " + std::string(directory->name) + " directory");
+            return reject(invocation, FailureCode::not_found, "this desktop has no " + std::string(directory->name) + " directory");
         }
         std::vector<std::string> parts{*base};
         if (directory->owner == paths::WellKnownDirectory::Owner::application) {

@@ -5,13 +5,14 @@
 
 namespace dorvatak::operations {
 
-void add_resources_operations(OperationTable& table, OperationContext& context) {
+void add_resources_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    GroupAdder table(registry, "resources");
     table.add("resources.close", [&context](Invocation& invocation, platform::Application&) {
         const auto handle =
             take(invocation, resources::handle_argument(invocation.payload, invocation.command, "handle"));
         if (!handle) return;
         if (auto closed = context.resources.close(*handle); !closed) {
-            return reject(invocation, dispatch::invalid_args_text(invocation.command, "handle", closed.error()));
+            return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, "handle", closed.error()));
         }
         resolve(invocation, nullptr);
     });

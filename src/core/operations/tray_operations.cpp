@@ -106,7 +106,8 @@ void set_one(OperationContext& context, Invocation& invocation, Decode decode, A
 
 }  // namespace
 
-void add_tray_operations(OperationTable& table, OperationContext& context) {
+void add_tray_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    GroupAdder table(registry, "tray");
     auto trays = std::make_shared<PageTrays>(context.resources);
 
     table.add("tray.new", [&context, trays](Invocation& invocation, Application& app) {
@@ -129,11 +130,11 @@ void add_tray_operations(OperationTable& table, OperationContext& context) {
         if (!take(invocation, dispatch::optional_boolean_argument(payload, command, "iconAsTemplate"))) return;
         if (!take(invocation, dispatch::optional_string_argument(payload, command, "tempDirPath"))) return;
         // Checked before the icon goes up, so that a refused icon never shows for a moment.
-        if (!take(invocation, context.resources.room())) return;
+        if (!take(invocation, context.resources.room(), FailureCode::failed)) return;
 
         const std::string chosen = id->has_value() ? **id : trays->fresh_id(app);
         if (trays->find(chosen) || app.tray(chosen)) {
-            return reject(invocation,
+            return reject(invocation, FailureCode::invalid_args,
                           dispatch::invalid_args_text(command, "id", "a tray icon with the id " + chosen + " exists already"));
         }
         platform::TrayDescription description;
@@ -145,12 +146,12 @@ void add_tray_operations(OperationTable& table, OperationContext& context) {
             description.icon = *fallback;
         }
         auto created = app.new_tray(std::move(description));
-        if (!created) return reject(invocation, created.error());
+        if (!created) return reject(invocation, FailureCode::failed, created.error());
         TrayPtr tray = std::move(created).value();
         if (title->has_value()) tray->set_title(**title);
         if (left_click->has_value()) tray->set_menu_on_left_click(**left_click);
         if (*menu) apply_menu(context, app, *tray, *menu);
-        const auto handle = take(invocation, context.resources.add(ResourceKind::tray, tray));
+        const auto handle = take(invocation, context.resources.add(ResourceKind::tray, tray), FailureCode::failed);
         if (!handle) return;
         trays->remember(chosen, *handle);
         resolve(invocation, described(*handle, chosen));
@@ -169,7 +170,7 @@ void add_tray_operations(OperationTable& table, OperationContext& context) {
         const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
         if (!id) return;
         if (*id == tray::tray_id) {
-            return reject(invocation, dispatch::invalid_args_text(invocation.command, "id",
+            return reject(invocation, FailureCode::invalid_args, dispatch::invalid_args_text(invocation.command, "id",
                                                                   "the tray icon " + *id + " is the shell's own"));
         }
         if (const auto handle = trays->find(*id)) context.resources.close(*handle);

@@ -7,7 +7,8 @@ namespace dorvatak::operations {
 
 // The shell's one web view fills the main window and shares its label, so a web view is
 // named by "label" like its window.
-void add_webview_operations(OperationTable& table, OperationContext&) {
+void add_webview_operations(bridge::CallRegistry& registry, OperationContext&) {
+    GroupAdder table(registry, "webview");
     table.add("webview.all", [](Invocation& invocation, platform::Application& app) {
         Json views = Json::array();
         if (app.window(window::main_label)) {

@@ -56,7 +56,8 @@ Json monitors_json(const std::vector<Monitor>& monitors) {
 
 }  // namespace
 
-void add_window_operations(OperationTable& table, OperationContext&) {
+void add_window_operations(bridge::CallRegistry& registry, OperationContext&) {
+    GroupAdder table(registry, "window");
     table.add("window.all", [](Invocation& invocation, Application& app) {
         Json labels = Json::array();
         if (app.window(window::main_label)) labels.push_back(window::main_label);

@@ -8,7 +8,8 @@
 
 namespace dorvatak::operations {
 
-void add_window_state_operations(OperationTable& table, OperationContext& context) {
+void add_window_state_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    GroupAdder table(registry, "window_state");
     table.add("window_state.filename", [](Invocation& invocation, platform::Application&) {
         resolve(invocation, std::string(window_state::state_file_name));
     });
@@ -22,7 +23,7 @@ void add_window_state_operations(OperationTable& table, OperationContext& contex
         };
         auto responder = std::make_shared<Responder>(std::move(invocation.responder));
         context.state_saves.request(app, write, [responder, path = context.state_file_path](bool written) {
-            if (!written) return std::move(*responder).reject("the window state could not be written to " + path);
+            if (!written) return std::move(*responder).reject(FailureCode::failed, "the window state could not be written to " + path);
             std::move(*responder).resolve(ReplyValue::json(nullptr));
         });
     });

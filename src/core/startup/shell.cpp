@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/navigation/deep_link.hpp"
+#include "core/operations/operation_table.hpp"
 #include "core/navigation/deep_link_delivery.hpp"
 #include "core/permissions/permission_question.hpp"
 #include "core/shortcut/shortcut.hpp"
@@ -22,7 +23,7 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       scope_(context.config.app_origin, config::local_origin),
       operation_context_{context.config, backend,     *this,     window_state, state_file_path_,
                          resources_,     state_saves_, listeners_},
-      router_(context.admission, operations::platform_operations(operation_context_)),
+      router_(context.admission, operations::page_calls(operation_context_)),
       permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }) {}
 
 void Shell::window_created(platform::Application& app, platform::Window& window) {
