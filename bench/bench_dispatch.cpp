@@ -44,7 +44,8 @@ void route(benchmark::State& state, const char* command, Json args) {
 void BM_AdmissionOnly(benchmark::State& state) {
     Router shell;
     for (auto _ : state) {
-        auto admitted = shell.router.gate().admit("show_window", policy::CallKind::shell_command, "main", "main", "https://app.dorvatak.com/inbox?tab=2#top");
+        auto admitted = shell.router.gate().admit("show_window", policy::CallKind::shell_command, "main", "main",
+                                                  "https://app.dorvatak.com/inbox?tab=2#top");
         benchmark::DoNotOptimize(admitted);
     }
 }

@@ -12,8 +12,8 @@ namespace dorvatak {
 enum class FailureCode { not_allowed, unknown_command, invalid_args, not_found, page_changed, not_in_desktop, failed };
 
 inline constexpr std::array<FailureCode, 7> failure_codes = {
-    FailureCode::not_allowed, FailureCode::unknown_command, FailureCode::invalid_args, FailureCode::not_found,
-    FailureCode::page_changed, FailureCode::not_in_desktop, FailureCode::failed,
+    FailureCode::not_allowed,  FailureCode::unknown_command, FailureCode::invalid_args, FailureCode::not_found,
+    FailureCode::page_changed, FailureCode::not_in_desktop,  FailureCode::failed,
 };
 
 // The code as the kit spells it: "not_allowed", "invalid_args", ...

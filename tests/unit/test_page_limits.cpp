@@ -23,8 +23,7 @@ using resources::ResourceTable;
 class RouterLimits : public fakes::OperationsTest {
 protected:
     static constexpr const char* origin = "https://127.0.0.1:47443";
-    bridge::InvocationRouter router{policy::build_admission_table(origin).value(),
-                                    operations::page_calls(context)};
+    bridge::InvocationRouter router{policy::build_admission_table(origin).value(), operations::page_calls(context)};
     platform::PageSender sender{std::string(origin) + "/", "main", "main"};
 
     Reply route(std::string command, Payload payload) {

@@ -337,10 +337,14 @@ TEST(PolicyGate, RefusesWithTheNameAsSent) {
         const char* text;
     };
     for (const Refusal& r : {
-             Refusal{"Show_Window", CallKind::other, "https://app.dorvatak.com/", "Command Show_Window not allowed by ACL"},
-             Refusal{"show_window", CallKind::shell_command, "https://other.example/", "Command show_window not allowed by ACL"},
-             Refusal{"window.set_size", CallKind::other, "dorvatak://localhost/", "Command window.set_size not allowed by ACL"},
-             Refusal{"a \"b\"\\c", CallKind::other, "https://app.dorvatak.com/", "Command a \"b\"\\c not allowed by ACL"},
+             Refusal{"Show_Window", CallKind::other, "https://app.dorvatak.com/",
+                     "Command Show_Window not allowed by ACL"},
+             Refusal{"show_window", CallKind::shell_command, "https://other.example/",
+                     "Command show_window not allowed by ACL"},
+             Refusal{"window.set_size", CallKind::other, "dorvatak://localhost/",
+                     "Command window.set_size not allowed by ACL"},
+             Refusal{"a \"b\"\\c", CallKind::other, "https://app.dorvatak.com/",
+                     "Command a \"b\"\\c not allowed by ACL"},
              Refusal{"", CallKind::other, "https://app.dorvatak.com/", "Command  not allowed by ACL"},
          }) {
         const auto admission = gate.admit(r.operation, r.kind, "main", "main", r.address);
@@ -351,11 +355,13 @@ TEST(PolicyGate, RefusesWithTheNameAsSent) {
 
 TEST(PolicyGate, AdmitsWithTheGrantsThatMatched) {
     const InvocationGate gate(build_admission_table(app_origin).value());
-    const auto remote = gate.admit("show_window", CallKind::shell_command, "main", "main", "https://app.dorvatak.com/x");
+    const auto remote =
+        gate.admit("show_window", CallKind::shell_command, "main", "main", "https://app.dorvatak.com/x");
     ASSERT_TRUE(remote.ok()) << remote.error();
     ASSERT_EQ(remote.value().grants.size(), 1u);
     EXPECT_EQ(remote.value().grants[0]->context, OriginContext::remote);
-    const auto local = gate.admit("show_window", CallKind::shell_command, "main", "main", "dorvatak://localhost/index.html");
+    const auto local =
+        gate.admit("show_window", CallKind::shell_command, "main", "main", "dorvatak://localhost/index.html");
     ASSERT_TRUE(local.ok()) << local.error();
     ASSERT_EQ(local.value().grants.size(), 1u);
     EXPECT_EQ(local.value().grants[0]->context, OriginContext::local);

@@ -23,7 +23,9 @@ inline void resolve(Invocation& invocation, Json value) {
     std::move(invocation.responder).resolve(ReplyValue::json(std::move(value)));
 }
 
-inline void resolve_text(Invocation& invocation, ReplyValue text) { std::move(invocation.responder).resolve(std::move(text)); }
+inline void resolve_text(Invocation& invocation, ReplyValue text) {
+    std::move(invocation.responder).resolve(std::move(text));
+}
 
 inline void reject(Invocation& invocation, FailureCode code, std::string text) {
     std::move(invocation.responder).reject(code, std::move(text));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,17 @@ public:
             add(group, std::string(call.name),
                 [handler = call.handler, &context](Invocation& invocation, platform::Application& app) {
                     handler(invocation, app, context);
+                });
+        }
+    }
+
+    // The same for a context that the group's handlers own together.
+    template <typename Context, std::size_t N>
+    void add_group(std::string_view group, const GroupCallWith<Context> (&calls)[N], std::shared_ptr<Context> context) {
+        for (const auto& call : calls) {
+            add(group, std::string(call.name),
+                [handler = call.handler, context](Invocation& invocation, platform::Application& app) {
+                    handler(invocation, app, *context);
                 });
         }
     }

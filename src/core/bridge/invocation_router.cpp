@@ -26,7 +26,8 @@ void InvocationRouter::route(platform::Application& app, Invocation invocation,
     // The policy first, so that a page learns nothing about names it may not call; then
     // whether anything answers the name.
     const CallEntry* entry = calls_.find(invocation.command);
-    auto admission = gate_.admit(invocation.command, kind_of_entry(entry), sender.window_label, sender.webview_label, sender.page_url);
+    auto admission = gate_.admit(invocation.command, kind_of_entry(entry), sender.window_label, sender.webview_label,
+                                 sender.page_url);
     if (!admission) return reject(invocation, FailureCode::not_allowed, admission.error());
     if (const auto* json = std::get_if<Json>(&invocation.payload); json && json->is_discarded()) {
         return reject(invocation, FailureCode::failed, std::string(dispatch::invalid_json_payload_text));

@@ -13,6 +13,7 @@ namespace dorvatak::operations {
 
 using bridge::reject;
 using bridge::resolve;
+using bridge::resolve_text;
 using bridge::take;
 
 // {"x": …, "y": …} and {"width": …, "height": …}, as the page reads positions and sizes.

@@ -20,8 +20,8 @@ void add_platform_operations(bridge::CallRegistry& registry, OperationContext& c
     add_path_operations(registry, context);
     add_resources_operations(registry, context);
     add_tray_operations(registry, context);
-    add_webview_operations(registry, context);
-    add_window_operations(registry, context);
+    add_webview_operations(registry);
+    add_window_operations(registry);
     add_window_state_operations(registry, context);
 }
 

@@ -1,26 +1,9 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <utility>
-
 #include "core/bridge/call_registry.hpp"
 #include "core/operations/operation_context.hpp"
 
 namespace dorvatak::operations {
-
-using OperationHandler = bridge::CallHandler;
-
-// Adds one group's calls to the registry under the group's name.
-class GroupAdder {
-public:
-    GroupAdder(bridge::CallRegistry& registry, std::string_view group) : registry_(registry), group_(group) {}
-    void add(std::string name, OperationHandler handler) { registry_.add(group_, std::move(name), std::move(handler)); }
-
-private:
-    bridge::CallRegistry& registry_;
-    std::string_view group_;
-};
 
 // Every name the page can call: the shell's seven commands and every platform operation. The
 // handlers refer to `context`, which must outlive the registry.
@@ -36,8 +19,8 @@ void add_image_operations(bridge::CallRegistry& registry, OperationContext& cont
 void add_menu_operations(bridge::CallRegistry& registry, OperationContext& context);
 void add_path_operations(bridge::CallRegistry& registry, OperationContext& context);
 void add_resources_operations(bridge::CallRegistry& registry, OperationContext& context);
-void add_webview_operations(bridge::CallRegistry& registry, OperationContext& context);
-void add_window_operations(bridge::CallRegistry& registry, OperationContext& context);
+void add_webview_operations(bridge::CallRegistry& registry);
+void add_window_operations(bridge::CallRegistry& registry);
 void add_window_state_operations(bridge::CallRegistry& registry, OperationContext& context);
 void add_notification_operations(bridge::CallRegistry& registry);
 void add_tray_operations(bridge::CallRegistry& registry, OperationContext& context);

@@ -21,8 +21,8 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       state_file_path_(std::move(state_file_path)),
       window_state_(window_state),
       scope_(context.config.app_origin, config::local_origin),
-      operation_context_{context.config, backend,     *this,     window_state, state_file_path_,
-                         resources_,     state_saves_, listeners_},
+      operation_context_{context.config,   backend,    *this,        window_state,
+                         state_file_path_, resources_, state_saves_, listeners_},
       router_(context.admission, operations::page_calls(operation_context_)),
       permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }) {}
 
