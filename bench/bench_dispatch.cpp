@@ -25,7 +25,7 @@ struct Router {
     operations::OperationContext context{config,    backend,   events,      window_state,
                                          "/state.json", resources, state_saves, listeners};
     bridge::InvocationRouter router{std::move(policy::build_admission_table(origin)).value(),
-                                    operations::platform_operations(context)};
+                                    operations::page_calls(context)};
 };
 
 void route(benchmark::State& state, const char* command, Json args) {
@@ -44,7 +44,8 @@ void route(benchmark::State& state, const char* command, Json args) {
 void BM_AdmissionOnly(benchmark::State& state) {
     Router shell;
     for (auto _ : state) {
-        auto admitted = shell.router.gate().admit("show_window", "main", "main", "https://app.dorvatak.com/inbox?tab=2#top");
+        auto admitted = shell.router.gate().admit("show_window", policy::CallKind::shell_command, "main", "main",
+                                                  "https://app.dorvatak.com/inbox?tab=2#top");
         benchmark::DoNotOptimize(admitted);
     }
 }

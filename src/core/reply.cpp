@@ -33,7 +33,7 @@ Responder::Responder(Responder&& other) noexcept
 
 Responder& Responder::operator=(Responder&& other) noexcept {
     if (this != &other) {
-        if (deliver_) answer(Reply::rejected(unanswered_text_));
+        if (deliver_) answer(Reply::rejected(FailureCode::failed, unanswered_text_));
         deliver_ = std::exchange(other.deliver_, nullptr);
         unanswered_text_ = std::move(other.unanswered_text_);
     }
@@ -41,12 +41,12 @@ Responder& Responder::operator=(Responder&& other) noexcept {
 }
 
 Responder::~Responder() {
-    if (deliver_) answer(Reply::rejected(unanswered_text_));
+    if (deliver_) answer(Reply::rejected(FailureCode::failed, unanswered_text_));
 }
 
 void Responder::resolve(ReplyValue value) && { answer(Reply::resolved(std::move(value))); }
 
-void Responder::reject(std::string text) && { answer(Reply::rejected(std::move(text))); }
+void Responder::reject(FailureCode code, std::string text) && { answer(Reply::rejected(code, std::move(text))); }
 
 void Responder::answer(Reply reply) {
     auto deliver = std::exchange(deliver_, nullptr);

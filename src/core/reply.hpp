@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/failure_code.hpp"
+
 namespace dorvatak {
 
 using Json = nlohmann::json;
@@ -53,18 +55,24 @@ struct ReplyValue {
     std::string dump() const;
 };
 
+// A rejection's value is its text, the JSON string the page's promise is rejected with; its
+// code says what the text means and stays in the shell (the page kit reads the same code from
+// the text's form).
 struct Reply {
     enum class Kind { resolved, rejected };
     Kind kind;
     ReplyValue value;
+    FailureCode code = FailureCode::failed;  // of a rejection
 
     static Reply resolved(ReplyValue v) { return {Kind::resolved, std::move(v)}; }
-    static Reply rejected(std::string text) { return {Kind::rejected, ReplyValue::json(Json(std::move(text)))}; }
+    static Reply rejected(FailureCode code, std::string text) {
+        return {Kind::rejected, ReplyValue::json(Json(std::move(text))), code};
+    }
 };
 
 // Delivers the one reply of one invocation. It is move-only and spent by answering, so a
 // second answer cannot compile into a second delivery; one dropped unanswered still
-// answers, with `unanswered_text`, so that no page call waits forever.
+// answers, with `unanswered_text` (a `failed` rejection), so that no page call waits forever.
 class Responder {
 public:
     using Deliver = std::function<void(Reply)>;
@@ -77,7 +85,7 @@ public:
     ~Responder();
 
     void resolve(ReplyValue value) &&;
-    void reject(std::string text) &&;
+    void reject(FailureCode code, std::string text) &&;
     bool answered() const { return !deliver_; }
 
 private:

@@ -40,7 +40,7 @@ struct Fixture {
     operations::PageListeners listeners;
     operations::OperationContext context{config,    backend,   events,      window_state, "/config/com.dorvatak.app/.window-state.json",
                                          resources, state_saves, listeners};
-    bridge::InvocationRouter router{admission_table(), operations::platform_operations(context)};
+    bridge::InvocationRouter router{admission_table(), operations::page_calls(context)};
     std::vector<std::string> names;
 
     static policy::AdmissionTable admission_table() {
@@ -325,7 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             input.ConsumeBool() ? input.ConsumeRandomLengthString(48)
                                 : fixture.names[input.ConsumeIntegralInRange<std::size_t>(0, fixture.names.size() - 1)];
         const bool admitted = fixture.router.gate()
-                                  .admit(command, sender.window_label, sender.webview_label, sender.page_url)
+                                  .admit(command, fixture.router.kind_of(command), sender.window_label,
+                                         sender.webview_label, sender.page_url)
                                   .ok();
         const std::size_t before = log.replies.size();
         fixture.router.route(desktop, Invocation{command, payload(input), log.responder()}, sender);

@@ -262,7 +262,7 @@ protected:
     operations::PageListeners listeners;
     operations::OperationContext context{config,    backend,     events,   window_state,
                                          state_file, resources, state_saves, listeners};
-    operations::OperationTable table = operations::platform_operations(context);
+    bridge::CallRegistry table = operations::page_calls(context);
     DesktopFake app;
     FakeWindow& main = app.base.add_window("main");
 
@@ -285,16 +285,16 @@ protected:
 
 private:
     Reply call_with(const std::string& command, Payload payload) {
-        const auto* handler = table.find(command);
-        if (!handler) {
+        const auto* entry = table.find(command);
+        if (!entry) {
             ADD_FAILURE() << "no handler for " << command;
-            return Reply::rejected("no handler");
+            return Reply::rejected(FailureCode::not_found, "no handler");
         }
         ReplyLog log;
         Invocation invocation{command, std::move(payload), log.responder()};
-        (*handler)(invocation, app);
+        entry->handler(invocation, app);
         EXPECT_EQ(log.replies.size(), 1u) << command;
-        if (log.replies.empty()) return Reply::rejected("no reply");
+        if (log.replies.empty()) return Reply::rejected(FailureCode::failed, "no reply");
         return log.replies.front();
     }
 };

@@ -16,7 +16,6 @@
 namespace dorvatak {
 namespace {
 
-using dispatch::Dispatch;
 using fakes::FakeApplication;
 using fakes::FakeWindow;
 using fakes::ReplyLog;
@@ -214,18 +213,25 @@ TEST(ArgumentDecoding, JsonArgumentPointsIntoThePayload) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The dispatcher.
+// The shell's commands, as the registry of page calls holds them.
+
+// Whether the registry had a handler for the name and ran it.
+enum class Dispatch { handled, not_handled };
 
 class Dispatcher : public ::testing::Test {
 protected:
-    Dispatcher() : main(app.add_window("main")) { main.monitor = Monitor{"m", {}, {0, 50, 2880, 1750}, 2}; }
+    Dispatcher() : main(app.add_window("main")) {
+        main.monitor = Monitor{"m", {}, {0, 50, 2880, 1750}, 2};
+        dispatch::add_page_commands(commands);
+    }
 
     Dispatch dispatch(std::string command, Payload payload) {
         Invocation invocation{std::move(command), std::move(payload), log.responder()};
-        const auto outcome = dispatch::dispatch_page_command(invocation, app);
+        const bridge::CallEntry* entry = commands.find(invocation.command);
+        if (entry) entry->handler(invocation, app);
         responder_answered = invocation.responder.answered();
         deliveries_before_drop = log.replies.size();
-        return outcome;
+        return entry ? Dispatch::handled : Dispatch::not_handled;
     }
 
     // The one reply, which must be there.
@@ -244,6 +250,7 @@ protected:
         EXPECT_EQ(reply().value.dump(), Json(text).dump());
     }
 
+    bridge::CallRegistry commands;
     FakeApplication app;
     FakeWindow& main;
     ReplyLog log;

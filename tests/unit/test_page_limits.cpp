@@ -23,15 +23,14 @@ using resources::ResourceTable;
 class RouterLimits : public fakes::OperationsTest {
 protected:
     static constexpr const char* origin = "https://127.0.0.1:47443";
-    bridge::InvocationRouter router{policy::build_admission_table(origin).value(),
-                                    operations::platform_operations(context)};
+    bridge::InvocationRouter router{policy::build_admission_table(origin).value(), operations::page_calls(context)};
     platform::PageSender sender{std::string(origin) + "/", "main", "main"};
 
     Reply route(std::string command, Payload payload) {
         ReplyLog log;
         router.route(app, Invocation{std::move(command), std::move(payload), log.responder()}, sender);
         EXPECT_EQ(log.replies.size(), 1u);
-        return log.replies.empty() ? Reply::rejected("no reply") : log.replies.front();
+        return log.replies.empty() ? Reply::rejected(FailureCode::failed, "no reply") : log.replies.front();
     }
 };
 

@@ -332,17 +332,22 @@ TEST(PolicyGate, RefusesWithTheNameAsSent) {
     const InvocationGate gate(build_admission_table(app_origin).value());
     struct Refusal {
         const char* operation;
+        CallKind kind;
         const char* address;
         const char* text;
     };
     for (const Refusal& r : {
-             Refusal{"Show_Window", "https://app.dorvatak.com/", "Command Show_Window not allowed by ACL"},
-             Refusal{"show_window", "https://other.example/", "Command show_window not allowed by ACL"},
-             Refusal{"window.set_size", "dorvatak://localhost/", "Command window.set_size not allowed by ACL"},
-             Refusal{"a \"b\"\\c", "https://app.dorvatak.com/", "Command a \"b\"\\c not allowed by ACL"},
-             Refusal{"", "https://app.dorvatak.com/", "Command  not allowed by ACL"},
+             Refusal{"Show_Window", CallKind::other, "https://app.dorvatak.com/",
+                     "Command Show_Window not allowed by ACL"},
+             Refusal{"show_window", CallKind::shell_command, "https://other.example/",
+                     "Command show_window not allowed by ACL"},
+             Refusal{"window.set_size", CallKind::other, "dorvatak://localhost/",
+                     "Command window.set_size not allowed by ACL"},
+             Refusal{"a \"b\"\\c", CallKind::other, "https://app.dorvatak.com/",
+                     "Command a \"b\"\\c not allowed by ACL"},
+             Refusal{"", CallKind::other, "https://app.dorvatak.com/", "Command  not allowed by ACL"},
          }) {
-        const auto admission = gate.admit(r.operation, "main", "main", r.address);
+        const auto admission = gate.admit(r.operation, r.kind, "main", "main", r.address);
         ASSERT_FALSE(admission.ok()) << r.operation;
         EXPECT_EQ(admission.error(), r.text);
     }
@@ -350,11 +355,13 @@ TEST(PolicyGate, RefusesWithTheNameAsSent) {
 
 TEST(PolicyGate, AdmitsWithTheGrantsThatMatched) {
     const InvocationGate gate(build_admission_table(app_origin).value());
-    const auto remote = gate.admit("show_window", "main", "main", "https://app.dorvatak.com/x");
+    const auto remote =
+        gate.admit("show_window", CallKind::shell_command, "main", "main", "https://app.dorvatak.com/x");
     ASSERT_TRUE(remote.ok()) << remote.error();
     ASSERT_EQ(remote.value().grants.size(), 1u);
     EXPECT_EQ(remote.value().grants[0]->context, OriginContext::remote);
-    const auto local = gate.admit("show_window", "main", "main", "dorvatak://localhost/index.html");
+    const auto local =
+        gate.admit("show_window", CallKind::shell_command, "main", "main", "dorvatak://localhost/index.html");
     ASSERT_TRUE(local.ok()) << local.error();
     ASSERT_EQ(local.value().grants.size(), 1u);
     EXPECT_EQ(local.value().grants[0]->context, OriginContext::local);
@@ -372,13 +379,13 @@ TEST(PolicyGate, WithoutOwnCatalogueLocalPagesReachTheCommandsUnchecked) {
     allowed["window.show"].push_back(local_grant_for_main());
     const InvocationGate gate(AdmissionTable(std::move(allowed), {}, OwnCommands::absent));
     // A page command on a local page passes on without grants; the dispatcher decides.
-    const auto command = gate.admit("show_window", "main", "main", "dorvatak://localhost/");
+    const auto command = gate.admit("show_window", CallKind::shell_command, "main", "main", "dorvatak://localhost/");
     ASSERT_TRUE(command.ok());
     EXPECT_TRUE(command.value().grants.empty());
     // On a remote page it is checked, and so is every platform operation everywhere.
-    EXPECT_FALSE(gate.admit("show_window", "main", "main", "https://app.dorvatak.com/").ok());
-    EXPECT_FALSE(gate.admit("window.hide", "main", "main", "dorvatak://localhost/").ok());
-    EXPECT_TRUE(gate.admit("window.show", "main", "main", "dorvatak://localhost/").ok());
+    EXPECT_FALSE(gate.admit("show_window", CallKind::shell_command, "main", "main", "https://app.dorvatak.com/").ok());
+    EXPECT_FALSE(gate.admit("window.hide", CallKind::other, "main", "main", "dorvatak://localhost/").ok());
+    EXPECT_TRUE(gate.admit("window.show", CallKind::other, "main", "main", "dorvatak://localhost/").ok());
 }
 
 TEST(PolicyTable, ALabelWithANulInsideIsNotItsPrefix) {

@@ -86,14 +86,14 @@ protected:
     }
 
     Reply run(const std::string& command, Json args = Json::object()) {
-        const auto* handler = table.find(command);
-        EXPECT_NE(handler, nullptr) << command;
-        if (!handler) return Reply::rejected("no handler");
+        const auto* entry = table.find(command);
+        EXPECT_NE(entry, nullptr) << command;
+        if (!entry) return Reply::rejected(FailureCode::not_found, "no handler");
         ReplyLog log;
         Invocation invocation{command, std::move(args), log.responder()};
-        (*handler)(invocation, desktop);
+        entry->handler(invocation, desktop);
         EXPECT_EQ(log.replies.size(), 1u) << command;
-        return log.replies.empty() ? Reply::rejected("no reply") : log.replies.front();
+        return log.replies.empty() ? Reply::rejected(FailureCode::failed, "no reply") : log.replies.front();
     }
 };
 

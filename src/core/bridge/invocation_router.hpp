@@ -1,28 +1,31 @@
 #pragma once
 
+#include "core/bridge/call_registry.hpp"
 #include "core/invocation.hpp"
-#include "core/operations/operation_table.hpp"
 #include "core/policy/gate.hpp"
 #include "platform/application.hpp"
 #include "platform/backend.hpp"
 
 namespace dorvatak::bridge {
 
-// The road of every page call: the access policy's gate, then the shell's own command or
-// the platform operation of that name. Every invocation is answered exactly once.
+// The road of every page call: the access policy's gate, then the registry's handler of that
+// name. Every invocation is answered exactly once.
 class InvocationRouter {
 public:
-    InvocationRouter(policy::AdmissionTable table, operations::OperationTable operations)
-        : gate_(std::move(table)), operations_(std::move(operations)) {}
+    InvocationRouter(policy::AdmissionTable table, CallRegistry calls)
+        : gate_(std::move(table)), calls_(std::move(calls)) {}
 
     void route(platform::Application& app, Invocation invocation, const platform::PageSender& sender) const;
 
+    // How the gate checks `name`: by the group the registry has it in.
+    policy::CallKind kind_of(std::string_view name) const;
+
     const policy::InvocationGate& gate() const { return gate_; }
-    const operations::OperationTable& operations() const { return operations_; }
+    const CallRegistry& calls() const { return calls_; }
 
 private:
     policy::InvocationGate gate_;
-    operations::OperationTable operations_;
+    CallRegistry calls_;
 };
 
 }  // namespace dorvatak::bridge

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/bridge/call_answers.hpp"
 #include "core/dispatch/arguments.hpp"
 #include "core/music/music_library.hpp"
 #include "core/tray/tray_menu.hpp"
@@ -12,69 +13,60 @@ namespace dorvatak::dispatch {
 
 namespace {
 
-// Each command decodes its arguments in the order of its signature and stops at the
-// first one that fails, so that the page learns about one problem at a time and no
-// routine runs on half-decoded input.
-
-void resolve_null(Invocation& invocation) { std::move(invocation.responder).resolve(ReplyValue::json(Json())); }
-
-void reject(Invocation& invocation, std::string text) { std::move(invocation.responder).reject(std::move(text)); }
+using bridge::resolve;
+using bridge::resolve_text;
+using bridge::take;
 
 void show_window(Invocation& invocation, platform::Application& app) {
-    auto label = string_argument(invocation.payload, invocation.command, "label");
-    if (!label) return reject(invocation, label.error());
-    window::show_and_focus(app, label.value());
-    resolve_null(invocation);
+    const auto label = take(invocation, string_argument(invocation.payload, invocation.command, "label"));
+    if (!label) return;
+    window::show_and_focus(app, *label);
+    resolve(invocation, nullptr);
 }
 
 void hide_window(Invocation& invocation, platform::Application& app) {
-    auto label = string_argument(invocation.payload, invocation.command, "label");
-    if (!label) return reject(invocation, label.error());
-    if (auto* window = app.window(label.value())) window->hide();
-    resolve_null(invocation);
+    const auto label = take(invocation, string_argument(invocation.payload, invocation.command, "label"));
+    if (!label) return;
+    if (auto* window = app.window(*label)) window->hide();
+    resolve(invocation, nullptr);
 }
 
 void klasik_file(Invocation& invocation, platform::Application& /*app*/) {
-    auto name = string_argument(invocation.payload, invocation.command, "name");
-    if (!name) return reject(invocation, name.error());
-    auto track = music::klasik_text(name.value());
-    if (!track) return reject(invocation, track.error());
-    std::move(invocation.responder).resolve(ReplyValue::text(std::move(track).value()));
+    const auto name = take(invocation, string_argument(invocation.payload, invocation.command, "name"));
+    if (!name) return;
+    auto track = take(invocation, music::klasik_text(*name), FailureCode::not_found);
+    if (!track) return;
+    resolve_text(invocation, ReplyValue::text(std::move(*track)));
 }
 
 void clamp_window(Invocation& invocation, platform::Application& app) {
     window::clamp_main(app);
-    resolve_null(invocation);
+    resolve(invocation, nullptr);
 }
 
 void set_tray_title(Invocation& invocation, platform::Application& app) {
-    auto text = string_argument(invocation.payload, invocation.command, "text");
-    if (!text) return reject(invocation, text.error());
-    tray::set_tray_title(app, text.value());
-    resolve_null(invocation);
+    const auto text = take(invocation, string_argument(invocation.payload, invocation.command, "text"));
+    if (!text) return;
+    tray::set_tray_title(app, *text);
+    resolve(invocation, nullptr);
 }
 
 void restore_window(Invocation& invocation, platform::Application& app) {
     window::restore_window(app);
-    resolve_null(invocation);
+    resolve(invocation, nullptr);
 }
 
 void compact_window(Invocation& invocation, platform::Application& app) {
-    const auto width = number_argument(invocation.payload, invocation.command, "width");
-    if (!width) return reject(invocation, width.error());
-    const auto height = number_argument(invocation.payload, invocation.command, "height");
-    if (!height) return reject(invocation, height.error());
-    window::compact_window(app, width.value(), height.value());
-    resolve_null(invocation);
+    const auto width = take(invocation, number_argument(invocation.payload, invocation.command, "width"));
+    if (!width) return;
+    const auto height = take(invocation, number_argument(invocation.payload, invocation.command, "height"));
+    if (!height) return;
+    window::compact_window(app, *width, *height);
+    resolve(invocation, nullptr);
 }
 
-struct Command {
-    std::string_view name;
-    void (*run)(Invocation&, platform::Application&);
-};
-
 // clang-format off
-constexpr Command commands[] = {
+constexpr bridge::GroupCall commands[] = {
     {"show_window", show_window},
     {"hide_window", hide_window},
     {"klasik_file", klasik_file},
@@ -87,14 +79,7 @@ constexpr Command commands[] = {
 
 }  // namespace
 
-Dispatch dispatch_page_command(Invocation& invocation, platform::Application& app) {
-    for (const auto& command : commands) {
-        if (command.name != invocation.command) continue;
-        command.run(invocation, app);
-        return Dispatch::handled;
-    }
-    return Dispatch::not_handled;
-}
+void add_page_commands(bridge::CallRegistry& registry) { registry.add_group(bridge::shell_group, commands); }
 
 std::string command_not_found_text(std::string_view command) {
     std::string text = "Command ";

@@ -3,18 +3,15 @@
 #include <string>
 #include <string_view>
 
-#include "core/invocation.hpp"
-#include "platform/application.hpp"
+#include "core/bridge/call_registry.hpp"
 
 namespace dorvatak::dispatch {
 
-enum class Dispatch { handled, not_handled };
-
-// Runs the page command that `invocation` names, on the calling thread, and answers it
-// exactly once before returning `handled`. A name that is not one of the shell's page
-// commands (letter case counts) is left unanswered, its responder untouched, and reported
-// as `not_handled`; the caller then rejects it with `command_not_found_text`.
-Dispatch dispatch_page_command(Invocation& invocation, platform::Application& app);
+// The shell's seven page commands, registered as the group `bridge::shell_group`. Each
+// answers on the calling thread, exactly once, before it returns. Their names are compared
+// byte for byte, letter case included; a name that is none of them is the router's to reject
+// with `command_not_found_text`.
+void add_page_commands(bridge::CallRegistry& registry);
 
 std::string command_not_found_text(std::string_view command);
 

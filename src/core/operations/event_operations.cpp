@@ -1,12 +1,15 @@
 #include <algorithm>
 
 #include "core/dispatch/arguments.hpp"
+#include "core/operations/operation_replies.hpp"
 #include "core/operations/operation_table.hpp"
 #include "core/window/main_window.hpp"
 
 namespace dorvatak::operations {
 
 namespace {
+
+using platform::Application;
 
 // Event names travel as identifiers between page and shell; anything else is a mistake in
 // the page, told to it rather than delivered nowhere.
@@ -17,25 +20,19 @@ bool valid_event_name(std::string_view name) {
     });
 }
 
-// Decodes "event" and checks it; on failure the invocation has been rejected.
-std::optional<std::string> event_argument(Invocation& invocation) {
+// "event", checked to be an event name.
+Result<std::string> event_argument(const Invocation& invocation) {
     auto event = dispatch::string_argument(invocation.payload, invocation.command, "event");
-    if (!event) {
-        std::move(invocation.responder).reject(event.error());
-        return std::nullopt;
-    }
+    if (!event) return event;
     if (event.value().find('\0') != std::string::npos) {
-        std::move(invocation.responder)
-            .reject(dispatch::invalid_args_text(invocation.command, "event", dispatch::nul_in_name_text("event", event.value())));
-        return std::nullopt;
+        return Result<std::string>::failure(dispatch::invalid_args_text(
+            invocation.command, "event", dispatch::nul_in_name_text("event", event.value())));
     }
     if (!valid_event_name(event.value())) {
-        std::move(invocation.responder)
-            .reject(dispatch::invalid_args_text(invocation.command, "event",
-                                                "event names may contain only letters, digits, `-`, `/`, `:` and `_`"));
-        return std::nullopt;
+        return Result<std::string>::failure(dispatch::invalid_args_text(
+            invocation.command, "event", "event names may contain only letters, digits, `-`, `/`, `:` and `_`"));
     }
-    return std::move(event).value();
+    return event;
 }
 
 Json payload_argument(const Invocation& invocation) {
@@ -45,44 +42,57 @@ Json payload_argument(const Invocation& invocation) {
     return it == object->end() ? Json(nullptr) : *it;
 }
 
-void resolve_null(Invocation& invocation) { std::move(invocation.responder).resolve(ReplyValue::json(nullptr)); }
+// The page keeps its handlers itself; the shell checks the subscription and answers with the
+// handler's id, which the page uses to unsubscribe.
+void listen(Invocation& invocation, Application&, OperationContext& context) {
+    const auto event = take(invocation, event_argument(invocation));
+    if (!event) return;
+    const auto handler =
+        take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "handler"));
+    if (!handler) return;
+    context.listeners.listen(*event, *handler);
+    resolve(invocation, *handler);
+}
+
+void unlisten(Invocation& invocation, Application&, OperationContext& context) {
+    const auto event = take(invocation, event_argument(invocation));
+    if (!event) return;
+    const auto id = take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "eventId"));
+    if (!id) return;
+    context.listeners.unlisten(*event, *id);
+    resolve(invocation, nullptr);
+}
+
+void emit(Invocation& invocation, Application& app, OperationContext&) {
+    const auto event = take(invocation, event_argument(invocation));
+    if (!event) return;
+    app.emit(window::main_label, *event, payload_argument(invocation));
+    resolve(invocation, nullptr);
+}
+
+void emit_to(Invocation& invocation, Application& app, OperationContext&) {
+    const auto target = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "target"));
+    if (!target) return;
+    const auto event = take(invocation, event_argument(invocation));
+    if (!event) return;
+    // A target that names no web view receives nothing; that is not an error.
+    app.emit(*target, *event, payload_argument(invocation));
+    resolve(invocation, nullptr);
+}
+
+// clang-format off
+constexpr bridge::GroupCallWith<OperationContext> event_calls[] = {
+    {"event.listen", listen},
+    {"event.unlisten", unlisten},
+    {"event.emit", emit},
+    {"event.emit_to", emit_to},
+};
+// clang-format on
 
 }  // namespace
 
-void add_event_operations(OperationTable& table, OperationContext& context) {
-    // The page keeps its handlers itself; the shell checks the subscription and answers
-    // with the handler's id, which the page uses to unsubscribe.
-    table.add("event.listen", [&context](Invocation& invocation, platform::Application&) {
-        const auto event = event_argument(invocation);
-        if (!event) return;
-        auto handler = dispatch::integer_argument(invocation.payload, invocation.command, "handler");
-        if (!handler) return std::move(invocation.responder).reject(handler.error());
-        context.listeners.listen(*event, handler.value());
-        std::move(invocation.responder).resolve(ReplyValue::json(handler.value()));
-    });
-    table.add("event.unlisten", [&context](Invocation& invocation, platform::Application&) {
-        const auto event = event_argument(invocation);
-        if (!event) return;
-        auto id = dispatch::integer_argument(invocation.payload, invocation.command, "eventId");
-        if (!id) return std::move(invocation.responder).reject(id.error());
-        context.listeners.unlisten(*event, id.value());
-        resolve_null(invocation);
-    });
-    table.add("event.emit", [](Invocation& invocation, platform::Application& app) {
-        const auto event = event_argument(invocation);
-        if (!event) return;
-        app.emit(window::main_label, *event, payload_argument(invocation));
-        resolve_null(invocation);
-    });
-    table.add("event.emit_to", [](Invocation& invocation, platform::Application& app) {
-        auto target = dispatch::string_argument(invocation.payload, invocation.command, "target");
-        if (!target) return std::move(invocation.responder).reject(target.error());
-        const auto event = event_argument(invocation);
-        if (!event) return;
-        // A target that names no web view receives nothing; that is not an error.
-        app.emit(target.value(), *event, payload_argument(invocation));
-        resolve_null(invocation);
-    });
+void add_event_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    registry.add_group("event", event_calls, context);
 }
 
 }  // namespace dorvatak::operations

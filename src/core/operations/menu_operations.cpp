@@ -145,17 +145,18 @@ std::optional<MenuItemKind> item_kind_named(std::string_view name) {
     return std::nullopt;
 }
 
-void create(OperationContext& context, Invocation& invocation, Application& app) {
+void create(Invocation& invocation, Application& app, OperationContext& context) {
     const auto& command = invocation.command;
     const auto& payload = invocation.payload;
     const auto kind_text = take(invocation, dispatch::string_argument(payload, command, "kind"));
     if (!kind_text) return;
     const auto item_kind = item_kind_named(*kind_text);
     if (*kind_text != "menu" && !item_kind) {
-        return reject(invocation, dispatch::invalid_args_text(
-                                      command, "kind",
-                                      "invalid value: " + dispatch::describe_value(Json(*kind_text)) +
-                                          ", expected one of menu, item, check, icon, submenu, predefined"));
+        return reject(
+            invocation, FailureCode::invalid_args,
+            dispatch::invalid_args_text(command, "kind",
+                                        "invalid value: " + dispatch::describe_value(Json(*kind_text)) +
+                                            ", expected one of menu, item, check, icon, submenu, predefined"));
     }
     const auto id = take(invocation, dispatch::optional_string_argument(payload, command, "id"));
     if (!id) return;
@@ -181,10 +182,10 @@ void create(OperationContext& context, Invocation& invocation, Application& app)
             if (!name) return;
             predefined = resources::predefined_item_named(*name);
             if (!predefined) {
-                return reject(invocation, dispatch::invalid_args_text(
-                                              command, "predefined",
-                                              "invalid value: " + dispatch::describe_value(Json(*name)) +
-                                                  ", expected one of " + predefined_names()));
+                return reject(invocation, FailureCode::invalid_args,
+                              dispatch::invalid_args_text(command, "predefined",
+                                                          "invalid value: " + dispatch::describe_value(Json(*name)) +
+                                                              ", expected one of " + predefined_names()));
             }
             const auto own = take(invocation, dispatch::optional_string_argument(payload, command, "text"));
             if (!own) return;
@@ -219,9 +220,9 @@ void create(OperationContext& context, Invocation& invocation, Application& app)
         node = item;
     }
     if (auto inserted = insert_items(invocation, *node, children, 0); !inserted) {
-        return reject(invocation, inserted.error());
+        return reject(invocation, FailureCode::invalid_args, inserted.error());
     }
-    auto described = take(invocation, describe(context, node));
+    auto described = take(invocation, describe(context, node), FailureCode::failed);
     if (!described) return;
     Json reply = std::move(*described);
     // An item needs an identifier of its own for the menu handler and the page to tell it
@@ -273,34 +274,17 @@ std::optional<ItemPtr> item_of_kind(OperationContext& context, Invocation& invoc
     auto item = take(invocation, item_argument(context, invocation));
     if (!item) return std::nullopt;
     if ((*item)->kind() != kind) {
-        reject(invocation, dispatch::invalid_args_text(invocation.command, "handle",
-                                                       "the menu item is not " + std::string(what)));
+        reject(invocation, FailureCode::invalid_args,
+               dispatch::invalid_args_text(invocation.command, "handle", "the menu item is not " + std::string(what)));
         return std::nullopt;
     }
     return item;
 }
 
-template <typename Body>
-OperationHandler on_item(OperationContext& context, Body body) {
-    return [&context, body](Invocation& invocation, Application& app) {
-        auto item = take(invocation, item_argument(context, invocation));
-        if (!item) return;
-        body(invocation, app, **item);
-    };
-}
-
-template <typename Body>
-OperationHandler on_container(OperationContext& context, Body body) {
-    return [&context, body](Invocation& invocation, Application& app) {
-        auto node = take(invocation, container_argument(context, invocation));
-        if (!node) return;
-        body(invocation, app, *node);
-    };
-}
-
 platform::MenuPresenter* presenter_or_reject(Invocation& invocation, Application& app) {
     auto* presenter = app.menu_presenter();
-    if (!presenter) reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    if (!presenter)
+        reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
     return presenter;
 }
 
@@ -309,8 +293,9 @@ void set_window_menu(OperationContext& context, Invocation& invocation, Applicat
                      std::string_view label) {
     platform::Window* window = app.window(label);
     if (!window) {
-        return reject(invocation, dispatch::invalid_args_text(invocation.command, "label",
-                                                              "there is no window labelled " + Json(label).dump()));
+        return reject(invocation, FailureCode::invalid_args,
+                      dispatch::invalid_args_text(invocation.command, "label",
+                                                  "there is no window labelled " + Json(label).dump()));
     }
     auto* presenter = presenter_or_reject(invocation, app);
     if (!presenter) return;
@@ -318,176 +303,272 @@ void set_window_menu(OperationContext& context, Invocation& invocation, Applicat
     resolve(invocation, nullptr);
 }
 
+void create_default(Invocation& invocation, Application&, OperationContext& context) {
+    auto described = take(invocation, describe(context, default_menu(context.config)), FailureCode::failed);
+    if (described) resolve(invocation, std::move(*described));
+}
+
+void append(Invocation& invocation, Application&, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    auto items = take(invocation, items_argument(context, invocation));
+    if (!items) return;
+    if (auto done = insert_items(invocation, *node, *items, node->items().size()); !done) {
+        return reject(invocation, FailureCode::invalid_args, done.error());
+    }
+    resolve(invocation, nullptr);
+}
+
+void prepend(Invocation& invocation, Application&, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    auto items = take(invocation, items_argument(context, invocation));
+    if (!items) return;
+    if (auto done = insert_items(invocation, *node, *items, 0); !done)
+        return reject(invocation, FailureCode::invalid_args, done.error());
+    resolve(invocation, nullptr);
+}
+
+void insert(Invocation& invocation, Application&, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    auto items = take(invocation, items_argument(context, invocation));
+    if (!items) return;
+    const auto position =
+        take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "position"));
+    if (!position) return;
+    if (*position < 0 || static_cast<std::uint64_t>(*position) > node->items().size()) {
+        return reject(
+            invocation, FailureCode::invalid_args,
+            dispatch::invalid_args_text(invocation.command, "position",
+                                        "the position " + std::to_string(*position) + " is outside a menu of " +
+                                            std::to_string(node->items().size()) + " items"));
+    }
+    if (auto done = insert_items(invocation, *node, *items, static_cast<std::size_t>(*position)); !done) {
+        return reject(invocation, FailureCode::invalid_args, done.error());
+    }
+    resolve(invocation, nullptr);
+}
+
+void remove(Invocation& invocation, Application&, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    auto item = take(invocation, item_argument(context, invocation, "item"));
+    if (!item) return;
+    if (!node->remove(**item)) {
+        return reject(invocation, FailureCode::invalid_args,
+                      dispatch::invalid_args_text(invocation.command, "item", "the item is not in this menu"));
+    }
+    resolve(invocation, nullptr);
+}
+
+void remove_at(Invocation& invocation, Application&, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    const auto position =
+        take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "position"));
+    if (!position) return;
+    if (*position < 0 || static_cast<std::uint64_t>(*position) >= node->items().size()) {
+        return resolve(invocation, nullptr);
+    }
+    // Described first: a reply that cannot name the item must not come after it is gone.
+    const auto index = static_cast<std::size_t>(*position);
+    auto described = take(invocation, describe(context, node->items()[index]), FailureCode::failed);
+    if (!described) return;
+    node->remove_at(index);
+    resolve(invocation, std::move(*described));
+}
+
+void list_items(Invocation& invocation, Application&, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    Json items = Json::array();
+    for (const auto& item : node->items()) {
+        auto described = take(invocation, describe(context, item), FailureCode::failed);
+        if (!described) return;
+        items.push_back(std::move(*described));
+    }
+    resolve(invocation, std::move(items));
+}
+
+void get(Invocation& invocation, Application&, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
+    if (!id) return;
+    auto found = node->find(*id);
+    if (!found) return resolve(invocation, nullptr);
+    auto described = take(invocation, describe(context, found), FailureCode::failed);
+    if (described) resolve(invocation, std::move(*described));
+}
+
+void popup(Invocation& invocation, Application& app, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    const auto& command = invocation.command;
+    const auto label = take(invocation, dispatch::optional_string_argument(invocation.payload, command, "label"));
+    if (!label) return;
+    const auto x = take(invocation, dispatch::optional_number_argument(invocation.payload, command, "x"));
+    if (!x) return;
+    const auto y = take(invocation, dispatch::optional_number_argument(invocation.payload, command, "y"));
+    if (!y) return;
+    if (x->has_value() != y->has_value()) {
+        return reject(invocation, FailureCode::invalid_args,
+                      dispatch::invalid_args_text(command, x->has_value() ? "y" : "x",
+                                                  dispatch::missing_key_reason(command, x->has_value() ? "y" : "x")));
+    }
+    const std::string window_label = label->value_or(std::string(window::main_label));
+    platform::Window* window = app.window(window_label);
+    if (!window) {
+        return reject(
+            invocation, FailureCode::invalid_args,
+            dispatch::invalid_args_text(command, "label", "there is no window labelled " + Json(window_label).dump()));
+    }
+    auto* presenter = presenter_or_reject(invocation, app);
+    if (!presenter) return;
+    std::optional<platform::MenuPosition> position;
+    if (x->has_value()) position = platform::MenuPosition{**x, **y};
+    if (auto shown = presenter->popup(node, *window, position, menu_activation(context, app)); !shown) {
+        return reject(invocation, FailureCode::failed, shown.error());
+    }
+    resolve(invocation, nullptr);
+}
+
+// The application's menu on this desktop is the menu bar of its window.
+void set_as_app_menu(Invocation& invocation, Application& app, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    set_window_menu(context, invocation, app, node, window::main_label);
+}
+
+void set_as_window_menu(Invocation& invocation, Application& app, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    const NodePtr& node = *container;
+    const auto label = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "label"));
+    if (!label) return;
+    set_window_menu(context, invocation, app, node, *label);
+}
+
+// The "Window" and "Help" menus that macOS fills in itself: nothing does that here.
+// The "Window" and "Help" menus that macOS fills in itself: nothing does that here.
+void macos_only(Invocation& invocation, Application&, OperationContext& context) {
+    const auto container = take(invocation, container_argument(context, invocation));
+    if (!container) return;
+    resolve(invocation, nullptr);
+}
+
+void text(Invocation& invocation, Application&, OperationContext& context) {
+    const auto found = take(invocation, item_argument(context, invocation));
+    if (!found) return;
+    MenuItem& item = **found;
+    resolve(invocation, item.text());
+}
+
+void set_text(Invocation& invocation, Application&, OperationContext& context) {
+    const auto found = take(invocation, item_argument(context, invocation));
+    if (!found) return;
+    MenuItem& item = **found;
+    auto text = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "text"));
+    if (!text) return;
+    item.set_text(std::move(*text));
+    resolve(invocation, nullptr);
+}
+
+void is_enabled(Invocation& invocation, Application&, OperationContext& context) {
+    const auto found = take(invocation, item_argument(context, invocation));
+    if (!found) return;
+    MenuItem& item = **found;
+    resolve(invocation, item.enabled());
+}
+
+void set_enabled(Invocation& invocation, Application&, OperationContext& context) {
+    const auto found = take(invocation, item_argument(context, invocation));
+    if (!found) return;
+    MenuItem& item = **found;
+    const auto enabled =
+        take(invocation, dispatch::boolean_argument(invocation.payload, invocation.command, "enabled"));
+    if (!enabled) return;
+    item.set_enabled(*enabled);
+    resolve(invocation, nullptr);
+}
+
+void set_accelerator(Invocation& invocation, Application&, OperationContext& context) {
+    const auto found = take(invocation, item_argument(context, invocation));
+    if (!found) return;
+    MenuItem& item = **found;
+    auto accelerator = take(invocation, accelerator_argument(invocation));
+    if (!accelerator) return;
+    item.set_accelerator(std::move(*accelerator));
+    resolve(invocation, nullptr);
+}
+
+void is_checked(Invocation& invocation, Application&, OperationContext& context) {
+    auto item = item_of_kind(context, invocation, MenuItemKind::check, "a check item");
+    if (!item) return;
+    resolve(invocation, (*item)->checked());
+}
+
+void set_checked(Invocation& invocation, Application&, OperationContext& context) {
+    auto item = item_of_kind(context, invocation, MenuItemKind::check, "a check item");
+    if (!item) return;
+    const auto checked =
+        take(invocation, dispatch::boolean_argument(invocation.payload, invocation.command, "checked"));
+    if (!checked) return;
+    (*item)->set_checked(*checked);
+    resolve(invocation, nullptr);
+}
+
+void set_icon(Invocation& invocation, Application& app, OperationContext& context) {
+    auto item = item_of_kind(context, invocation, MenuItemKind::icon, "an icon item");
+    if (!item) return;
+    auto icon = take(invocation, resources::optional_image_argument(invocation.payload, invocation.command, "icon",
+                                                                    context.resources, app.image_codec()));
+    if (!icon) return;
+    (*item)->set_icon(std::move(*icon));
+    resolve(invocation, nullptr);
+}
+
+// clang-format off
+constexpr bridge::GroupCallWith<OperationContext> menu_calls[] = {
+    {"menu.new", create},
+    {"menu.create_default", create_default},
+    {"menu.append", append},
+    {"menu.prepend", prepend},
+    {"menu.insert", insert},
+    {"menu.remove", remove},
+    {"menu.remove_at", remove_at},
+    {"menu.items", list_items},
+    {"menu.get", get},
+    {"menu.popup", popup},
+    {"menu.set_as_app_menu", set_as_app_menu},
+    {"menu.set_as_window_menu", set_as_window_menu},
+    {"menu.set_as_windows_menu", macos_only},
+    {"menu.set_as_help_menu", macos_only},
+    {"menu.text", text},
+    {"menu.set_text", set_text},
+    {"menu.is_enabled", is_enabled},
+    {"menu.set_enabled", set_enabled},
+    {"menu.set_accelerator", set_accelerator},
+    {"menu.is_checked", is_checked},
+    {"menu.set_checked", set_checked},
+    {"menu.set_icon", set_icon},
+};
+// clang-format on
+
 }  // namespace
 
-void add_menu_operations(OperationTable& table, OperationContext& context) {
-    table.add("menu.new", [&context](Invocation& invocation, Application& app) { create(context, invocation, app); });
-    table.add("menu.create_default", [&context](Invocation& invocation, Application&) {
-        auto described = take(invocation, describe(context, default_menu(context.config)));
-        if (described) resolve(invocation, std::move(*described));
-    });
-
-    table.add("menu.append", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
-        auto items = take(invocation, items_argument(context, invocation));
-        if (!items) return;
-        if (auto done = insert_items(invocation, *node, *items, node->items().size()); !done) {
-            return reject(invocation, done.error());
-        }
-        resolve(invocation, nullptr);
-    }));
-    table.add("menu.prepend", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
-        auto items = take(invocation, items_argument(context, invocation));
-        if (!items) return;
-        if (auto done = insert_items(invocation, *node, *items, 0); !done) return reject(invocation, done.error());
-        resolve(invocation, nullptr);
-    }));
-    table.add("menu.insert", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
-        auto items = take(invocation, items_argument(context, invocation));
-        if (!items) return;
-        const auto position =
-            take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "position"));
-        if (!position) return;
-        if (*position < 0 || static_cast<std::uint64_t>(*position) > node->items().size()) {
-            return reject(invocation, dispatch::invalid_args_text(
-                                          invocation.command, "position",
-                                          "the position " + std::to_string(*position) + " is outside a menu of " +
-                                              std::to_string(node->items().size()) + " items"));
-        }
-        if (auto done = insert_items(invocation, *node, *items, static_cast<std::size_t>(*position)); !done) {
-            return reject(invocation, done.error());
-        }
-        resolve(invocation, nullptr);
-    }));
-    table.add("menu.remove", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
-        auto item = take(invocation, item_argument(context, invocation, "item"));
-        if (!item) return;
-        if (!node->remove(**item)) {
-            return reject(invocation,
-                          dispatch::invalid_args_text(invocation.command, "item", "the item is not in this menu"));
-        }
-        resolve(invocation, nullptr);
-    }));
-    table.add("menu.remove_at", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
-        const auto position =
-            take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "position"));
-        if (!position) return;
-        if (*position < 0 || static_cast<std::uint64_t>(*position) >= node->items().size()) {
-            return resolve(invocation, nullptr);
-        }
-        // Described first: a reply that cannot name the item must not come after it is gone.
-        const auto index = static_cast<std::size_t>(*position);
-        auto described = take(invocation, describe(context, node->items()[index]));
-        if (!described) return;
-        node->remove_at(index);
-        resolve(invocation, std::move(*described));
-    }));
-    table.add("menu.items", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
-        Json items = Json::array();
-        for (const auto& item : node->items()) {
-            auto described = take(invocation, describe(context, item));
-            if (!described) return;
-            items.push_back(std::move(*described));
-        }
-        resolve(invocation, std::move(items));
-    }));
-    table.add("menu.get", on_container(context, [&context](Invocation& invocation, Application&, const NodePtr& node) {
-        const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
-        if (!id) return;
-        auto found = node->find(*id);
-        if (!found) return resolve(invocation, nullptr);
-        auto described = take(invocation, describe(context, found));
-        if (described) resolve(invocation, std::move(*described));
-    }));
-
-    table.add("menu.popup", on_container(context, [&context](Invocation& invocation, Application& app, const NodePtr& node) {
-        const auto& command = invocation.command;
-        const auto label = take(invocation, dispatch::optional_string_argument(invocation.payload, command, "label"));
-        if (!label) return;
-        const auto x = take(invocation, dispatch::optional_number_argument(invocation.payload, command, "x"));
-        if (!x) return;
-        const auto y = take(invocation, dispatch::optional_number_argument(invocation.payload, command, "y"));
-        if (!y) return;
-        if (x->has_value() != y->has_value()) {
-            return reject(invocation, dispatch::invalid_args_text(command, x->has_value() ? "y" : "x",
-                                                                  dispatch::missing_key_reason(command, x->has_value() ? "y" : "x")));
-        }
-        const std::string window_label = label->value_or(std::string(window::main_label));
-        platform::Window* window = app.window(window_label);
-        if (!window) {
-            return reject(invocation, dispatch::invalid_args_text(command, "label",
-                                                                  "there is no window labelled " + Json(window_label).dump()));
-        }
-        auto* presenter = presenter_or_reject(invocation, app);
-        if (!presenter) return;
-        std::optional<platform::MenuPosition> position;
-        if (x->has_value()) position = platform::MenuPosition{**x, **y};
-        if (auto shown = presenter->popup(node, *window, position, menu_activation(context, app)); !shown) {
-            return reject(invocation, shown.error());
-        }
-        resolve(invocation, nullptr);
-    }));
-    // The application's menu on this desktop is the menu bar of its window.
-    table.add("menu.set_as_app_menu", on_container(context, [&context](Invocation& invocation, Application& app, const NodePtr& node) {
-        set_window_menu(context, invocation, app, node, window::main_label);
-    }));
-    table.add("menu.set_as_window_menu", on_container(context, [&context](Invocation& invocation, Application& app, const NodePtr& node) {
-        const auto label = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "label"));
-        if (!label) return;
-        set_window_menu(context, invocation, app, node, *label);
-    }));
-    // The "Window" and "Help" menus that macOS fills in itself: nothing does that here.
-    const auto macos_only = [](Invocation& invocation, Application&, const NodePtr&) { resolve(invocation, nullptr); };
-    table.add("menu.set_as_windows_menu", on_container(context, macos_only));
-    table.add("menu.set_as_help_menu", on_container(context, macos_only));
-
-    table.add("menu.text", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
-        resolve(invocation, item.text());
-    }));
-    table.add("menu.set_text", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
-        auto text = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "text"));
-        if (!text) return;
-        item.set_text(std::move(*text));
-        resolve(invocation, nullptr);
-    }));
-    table.add("menu.is_enabled", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
-        resolve(invocation, item.enabled());
-    }));
-    table.add("menu.set_enabled", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
-        const auto enabled =
-            take(invocation, dispatch::boolean_argument(invocation.payload, invocation.command, "enabled"));
-        if (!enabled) return;
-        item.set_enabled(*enabled);
-        resolve(invocation, nullptr);
-    }));
-    table.add("menu.set_accelerator", on_item(context, [](Invocation& invocation, Application&, MenuItem& item) {
-        auto accelerator = take(invocation, accelerator_argument(invocation));
-        if (!accelerator) return;
-        item.set_accelerator(std::move(*accelerator));
-        resolve(invocation, nullptr);
-    }));
-    table.add("menu.is_checked", [&context](Invocation& invocation, Application&) {
-        auto item = item_of_kind(context, invocation, MenuItemKind::check, "a check item");
-        if (!item) return;
-        resolve(invocation, (*item)->checked());
-    });
-    table.add("menu.set_checked", [&context](Invocation& invocation, Application&) {
-        auto item = item_of_kind(context, invocation, MenuItemKind::check, "a check item");
-        if (!item) return;
-        const auto checked =
-            take(invocation, dispatch::boolean_argument(invocation.payload, invocation.command, "checked"));
-        if (!checked) return;
-        (*item)->set_checked(*checked);
-        resolve(invocation, nullptr);
-    });
-    table.add("menu.set_icon", [&context](Invocation& invocation, Application& app) {
-        auto item = item_of_kind(context, invocation, MenuItemKind::icon, "an icon item");
-        if (!item) return;
-        auto icon = take(invocation, resources::optional_image_argument(invocation.payload, invocation.command, "icon",
-                                                                        context.resources, app.image_codec()));
-        if (!icon) return;
-        (*item)->set_icon(std::move(*icon));
-        resolve(invocation, nullptr);
-    });
+void add_menu_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    registry.add_group("menu", menu_calls, context);
 }
 
 }  // namespace dorvatak::operations

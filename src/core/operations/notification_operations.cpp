@@ -18,7 +18,8 @@ std::string_view permission_of(Application& app) { return app.notifications() ? 
 
 platform::Notifications* service_or_reject(Invocation& invocation, Application& app) {
     auto* service = app.notifications();
-    if (!service) reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    if (!service)
+        reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
     return service;
 }
 
@@ -98,100 +99,120 @@ void show(Invocation& invocation, Application& app) {
     auto* service = service_or_reject(invocation, app);
     if (!service) return;
     const auto id = service->show(request->content, request->id);
-    if (!id) return reject(invocation, "the desktop's notification server cannot be reached");
+    if (!id) return reject(invocation, FailureCode::failed, "the desktop's notification server cannot be reached");
     resolve(invocation, *id);
 }
 
-void resolve_null(Invocation& invocation) { resolve(invocation, nullptr); }
+void is_permission_granted(Invocation& invocation, Application& app) {
+    resolve(invocation, app.notifications() != nullptr);
+}
+
+void request_permission(Invocation& invocation, Application& app) { resolve(invocation, permission_of(app)); }
+
+void permission_state(Invocation& invocation, Application& app) { resolve(invocation, permission_of(app)); }
+
+void check_permissions(Invocation& invocation, Application& app) {
+    resolve(invocation, Json{{"display", permission_of(app)}});
+}
+
+// All of the batch is checked before any of it is shown.
+void batch(Invocation& invocation, Application& app) {
+    const auto list = take(invocation, array_argument(invocation.payload, invocation.command, "notifications"));
+    if (!list) return;
+    std::vector<Request> requests;
+    for (const Json& entry : **list) {
+        auto request = take(invocation, request_argument(Payload(entry), invocation.command));
+        if (!request) return;
+        requests.push_back(std::move(*request));
+    }
+    auto* service = service_or_reject(invocation, app);
+    if (!service) return;
+    Json ids = Json::array();
+    for (const auto& request : requests) {
+        const auto id = service->show(request.content, request.id);
+        if (!id) return reject(invocation, FailureCode::failed, "the desktop's notification server cannot be reached");
+        ids.push_back(*id);
+    }
+    resolve(invocation, std::move(ids));
+}
+
+// Closes the notifications of the ids it is given.
+void close_all(Invocation& invocation, Application& app) {
+    const auto ids = take(invocation, ids_argument(invocation.payload, invocation.command));
+    if (!ids) return;
+    auto* service = service_or_reject(invocation, app);
+    if (!service) return;
+    for (const auto id : *ids) service->close(id);
+    resolve(invocation, nullptr);
+}
+
+void active(Invocation& invocation, Application& app) {
+    Json list = Json::array();
+    if (auto* service = app.notifications()) {
+        for (const auto& shown : service->active()) {
+            list.push_back(Json{{"id", shown.id},
+                                {"title", shown.content.title},
+                                {"body", shown.content.body},
+                                {"icon", shown.content.icon}});
+        }
+    }
+    resolve(invocation, std::move(list));
+}
+
+// This desktop schedules nothing, shows no action buttons and has no channels: these
+// check their arguments and answer with what is true here.
+void pending(Invocation& invocation, Application&) { resolve(invocation, Json::array()); }
+
+void list_channels(Invocation& invocation, Application&) { resolve(invocation, Json::array()); }
+
+void register_action_types(Invocation& invocation, Application&) {
+    if (!take(invocation, array_argument(invocation.payload, invocation.command, "types"))) return;
+    resolve(invocation, nullptr);
+}
+
+void register_listener(Invocation& invocation, Application&) {
+    if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "event"))) return;
+    resolve(invocation, nullptr);
+}
+
+void create_channel(Invocation& invocation, Application&) {
+    if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"))) return;
+    if (!take(invocation, dispatch::optional_string_argument(invocation.payload, invocation.command, "name"))) {
+        return;
+    }
+    resolve(invocation, nullptr);
+}
+
+void delete_channel(Invocation& invocation, Application&) {
+    if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"))) return;
+    resolve(invocation, nullptr);
+}
+
+// clang-format off
+constexpr bridge::GroupCall notification_calls[] = {
+    {"notification.is_permission_granted", is_permission_granted},
+    {"notification.request_permission", request_permission},
+    {"notification.permission_state", permission_state},
+    {"notification.check_permissions", check_permissions},
+    {"notification.notify", show},
+    {"notification.show", show},
+    {"notification.batch", batch},
+    {"notification.cancel", close_all},
+    {"notification.remove_active", close_all},
+    {"notification.active", active},
+    {"notification.pending", pending},
+    {"notification.list_channels", list_channels},
+    {"notification.register_action_types", register_action_types},
+    {"notification.register_listener", register_listener},
+    {"notification.create_channel", create_channel},
+    {"notification.delete_channel", delete_channel},
+};
+// clang-format on
 
 }  // namespace
 
-void add_notification_operations(OperationTable& table) {
-    table.add("notification.is_permission_granted", [](Invocation& invocation, Application& app) {
-        resolve(invocation, app.notifications() != nullptr);
-    });
-    table.add("notification.request_permission", [](Invocation& invocation, Application& app) {
-        resolve(invocation, permission_of(app));
-    });
-    table.add("notification.permission_state", [](Invocation& invocation, Application& app) {
-        resolve(invocation, permission_of(app));
-    });
-    table.add("notification.check_permissions", [](Invocation& invocation, Application& app) {
-        resolve(invocation, Json{{"display", permission_of(app)}});
-    });
-
-    table.add("notification.notify", show);
-    table.add("notification.show", show);
-
-    // All of the batch is checked before any of it is shown.
-    table.add("notification.batch", [](Invocation& invocation, Application& app) {
-        const auto list = take(invocation, array_argument(invocation.payload, invocation.command, "notifications"));
-        if (!list) return;
-        std::vector<Request> requests;
-        for (const Json& entry : **list) {
-            auto request = take(invocation, request_argument(Payload(entry), invocation.command));
-            if (!request) return;
-            requests.push_back(std::move(*request));
-        }
-        auto* service = service_or_reject(invocation, app);
-        if (!service) return;
-        Json ids = Json::array();
-        for (const auto& request : requests) {
-            const auto id = service->show(request.content, request.id);
-            if (!id) return reject(invocation, "the desktop's notification server cannot be reached");
-            ids.push_back(*id);
-        }
-        resolve(invocation, std::move(ids));
-    });
-
-    const auto close_all = [](Invocation& invocation, Application& app) {
-        const auto ids = take(invocation, ids_argument(invocation.payload, invocation.command));
-        if (!ids) return;
-        auto* service = service_or_reject(invocation, app);
-        if (!service) return;
-        for (const auto id : *ids) service->close(id);
-        resolve_null(invocation);
-    };
-    table.add("notification.cancel", close_all);
-    table.add("notification.remove_active", close_all);
-
-    table.add("notification.active", [](Invocation& invocation, Application& app) {
-        Json list = Json::array();
-        if (auto* service = app.notifications()) {
-            for (const auto& shown : service->active()) {
-                list.push_back(Json{{"id", shown.id},
-                                    {"title", shown.content.title},
-                                    {"body", shown.content.body},
-                                    {"icon", shown.content.icon}});
-            }
-        }
-        resolve(invocation, std::move(list));
-    });
-
-    // This desktop schedules nothing, shows no action buttons and has no channels: these
-    // check their arguments and answer with what is true here.
-    table.add("notification.pending", [](Invocation& invocation, Application&) { resolve(invocation, Json::array()); });
-    table.add("notification.list_channels",
-              [](Invocation& invocation, Application&) { resolve(invocation, Json::array()); });
-    table.add("notification.register_action_types", [](Invocation& invocation, Application&) {
-        if (!take(invocation, array_argument(invocation.payload, invocation.command, "types"))) return;
-        resolve_null(invocation);
-    });
-    table.add("notification.register_listener", [](Invocation& invocation, Application&) {
-        if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "event"))) return;
-        resolve_null(invocation);
-    });
-    table.add("notification.create_channel", [](Invocation& invocation, Application&) {
-        if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"))) return;
-        if (!take(invocation, dispatch::optional_string_argument(invocation.payload, invocation.command, "name"))) {
-            return;
-        }
-        resolve_null(invocation);
-    });
-    table.add("notification.delete_channel", [](Invocation& invocation, Application&) {
-        if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"))) return;
-        resolve_null(invocation);
-    });
+void add_notification_operations(bridge::CallRegistry& registry) {
+    registry.add_group("notification", notification_calls);
 }
 
 }  // namespace dorvatak::operations

@@ -4,31 +4,17 @@
 #include <string>
 #include <utility>
 
+#include "core/bridge/call_answers.hpp"
 #include "core/geometry.hpp"
-#include "core/invocation.hpp"
-#include "core/result.hpp"
 
 namespace dorvatak::operations {
 
-// Small pieces that every operation of the page's platform groups uses to decode and answer.
+// The JSON shapes the page's platform groups answer with, beside the bridge's answer set.
 
-inline void resolve(Invocation& invocation, Json value) {
-    std::move(invocation.responder).resolve(ReplyValue::json(std::move(value)));
-}
-
-inline void reject(Invocation& invocation, std::string text) { std::move(invocation.responder).reject(std::move(text)); }
-
-// The decoded value, or nothing after rejecting the invocation with the failure's text:
-//   auto label = take(invocation, dispatch::string_argument(...));
-//   if (!label) return;
-template <typename T>
-std::optional<T> take(Invocation& invocation, Result<T> result) {
-    if (!result) {
-        reject(invocation, result.error());
-        return std::nullopt;
-    }
-    return std::move(result).value();
-}
+using bridge::reject;
+using bridge::resolve;
+using bridge::resolve_text;
+using bridge::take;
 
 // {"x": …, "y": …} and {"width": …, "height": …}, as the page reads positions and sizes.
 inline Json position_json(PhysicalPosition position) { return Json{{"x", position.x}, {"y", position.y}}; }

@@ -10,6 +10,8 @@ namespace dorvatak::operations {
 
 namespace {
 
+using platform::Application;
+
 // "paths": an array of strings.
 Result<std::vector<std::string>> path_list_argument(const Payload& payload, std::string_view command) {
     constexpr std::string_view key = "paths";
@@ -42,70 +44,98 @@ std::string directory_names() {
     return names;
 }
 
-// A computation on the one path under "path".
+// Answers with `compute` of the one path under "path".
 template <typename Compute>
-OperationHandler on_path(Compute compute) {
-    return [compute](Invocation& invocation, platform::Application&) {
-        const auto path = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "path"));
-        if (!path) return;
-        resolve(invocation, compute(*path));
-    };
+void on_path(Invocation& invocation, Compute compute) {
+    const auto path = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "path"));
+    if (!path) return;
+    resolve(invocation, compute(*path));
 }
+
+void resolve_directory(Invocation& invocation, Application& app, OperationContext& context) {
+    const auto& command = invocation.command;
+    const auto name = take(invocation, dispatch::string_argument(invocation.payload, command, "directory"));
+    if (!name) return;
+    const auto below = take(invocation, dispatch::optional_string_argument(invocation.payload, command, "path"));
+    if (!below) return;
+    const auto directory = paths::well_known_directory(*name);
+    if (!directory) {
+        return reject(invocation, FailureCode::invalid_args,
+                      dispatch::invalid_args_text(command, "directory",
+                                                  "invalid value: " + dispatch::describe_value(Json(*name)) +
+                                                      ", expected one of " + directory_names()));
+    }
+    auto base = app.user_directory(directory->base);
+    if (!base) {
+        return reject(invocation, FailureCode::not_found,
+                      "this desktop has no " + std::string(directory->name) + " directory");
+    }
+    std::vector<std::string> parts{*base};
+    if (directory->owner == paths::WellKnownDirectory::Owner::application) {
+        parts.emplace_back(context.config.package.bundle_identifier);
+        if (!directory->below.empty()) parts.emplace_back(directory->below);
+    }
+    if (*below) parts.push_back(**below);
+    resolve(invocation, paths::join(parts));
+}
+
+void resolve_paths(Invocation& invocation, Application&, OperationContext& context) {
+    const auto parts = take(invocation, path_list_argument(invocation.payload, invocation.command));
+    if (!parts) return;
+    const auto working_directory = context.backend.current_directory();
+    resolve(invocation,
+            paths::resolve(*parts, working_directory && paths::is_absolute(*working_directory) ? *working_directory
+                                                                                               : std::string("/")));
+}
+
+void join(Invocation& invocation, Application&, OperationContext&) {
+    const auto parts = take(invocation, path_list_argument(invocation.payload, invocation.command));
+    if (!parts) return;
+    resolve(invocation, paths::join(*parts));
+}
+
+void normalize(Invocation& invocation, Application&, OperationContext&) {
+    on_path(invocation, [](const std::string& path) { return paths::normalize(path); });
+}
+
+void dirname(Invocation& invocation, Application&, OperationContext&) {
+    on_path(invocation, [](const std::string& path) { return paths::dirname(path); });
+}
+
+void extname(Invocation& invocation, Application&, OperationContext&) {
+    on_path(invocation, [](const std::string& path) { return paths::extname(path); });
+}
+
+void is_absolute(Invocation& invocation, Application&, OperationContext&) {
+    on_path(invocation, [](const std::string& path) { return paths::is_absolute(path); });
+}
+
+void basename(Invocation& invocation, Application&, OperationContext&) {
+    const auto& command = invocation.command;
+    const auto path = take(invocation, dispatch::string_argument(invocation.payload, command, "path"));
+    if (!path) return;
+    const auto suffix = take(invocation, dispatch::optional_string_argument(invocation.payload, command, "ext"));
+    if (!suffix) return;
+    resolve(invocation, paths::basename(*path, suffix->value_or("")));
+}
+
+// clang-format off
+constexpr bridge::GroupCallWith<OperationContext> path_calls[] = {
+    {"path.resolve_directory", resolve_directory},
+    {"path.resolve", resolve_paths},
+    {"path.join", join},
+    {"path.normalize", normalize},
+    {"path.dirname", dirname},
+    {"path.extname", extname},
+    {"path.is_absolute", is_absolute},
+    {"path.basename", basename},
+};
+// clang-format on
 
 }  // namespace
 
-void add_path_operations(OperationTable& table, OperationContext& context) {
-    table.add("path.resolve_directory", [&context](Invocation& invocation, platform::Application& app) {
-        const auto& command = invocation.command;
-        const auto name = take(invocation, dispatch::string_argument(invocation.payload, command, "directory"));
-        if (!name) return;
-        const auto below = take(invocation, dispatch::optional_string_argument(invocation.payload, command, "path"));
-        if (!below) return;
-        const auto directory = paths::well_known_directory(*name);
-        if (!directory) {
-            return reject(invocation, dispatch::invalid_args_text(
-                                          command, "directory",
-                                          "invalid value: " + dispatch::describe_value(Json(*name)) +
-                                              ", expected one of " + directory_names()));
-        }
-        auto base = app.user_directory(directory->base);
-        if (!base) {
-            return reject(invocation, "this desktop has no " + std::string(directory->name) + " directory");
-        }
-        std::vector<std::string> parts{*base};
-        if (directory->owner == paths::WellKnownDirectory::Owner::application) {
-            parts.emplace_back(context.config.package.bundle_identifier);
-            if (!directory->below.empty()) parts.emplace_back(directory->below);
-        }
-        if (*below) parts.push_back(**below);
-        resolve(invocation, paths::join(parts));
-    });
-
-    table.add("path.resolve", [&context](Invocation& invocation, platform::Application&) {
-        const auto parts = take(invocation, path_list_argument(invocation.payload, invocation.command));
-        if (!parts) return;
-        const auto working_directory = context.backend.current_directory();
-        resolve(invocation, paths::resolve(*parts, working_directory && paths::is_absolute(*working_directory)
-                                                       ? *working_directory
-                                                       : std::string("/")));
-    });
-    table.add("path.join", [](Invocation& invocation, platform::Application&) {
-        const auto parts = take(invocation, path_list_argument(invocation.payload, invocation.command));
-        if (!parts) return;
-        resolve(invocation, paths::join(*parts));
-    });
-    table.add("path.normalize", on_path([](const std::string& path) { return paths::normalize(path); }));
-    table.add("path.dirname", on_path([](const std::string& path) { return paths::dirname(path); }));
-    table.add("path.extname", on_path([](const std::string& path) { return paths::extname(path); }));
-    table.add("path.is_absolute", on_path([](const std::string& path) { return paths::is_absolute(path); }));
-    table.add("path.basename", [](Invocation& invocation, platform::Application&) {
-        const auto& command = invocation.command;
-        const auto path = take(invocation, dispatch::string_argument(invocation.payload, command, "path"));
-        if (!path) return;
-        const auto suffix = take(invocation, dispatch::optional_string_argument(invocation.payload, command, "ext"));
-        if (!suffix) return;
-        resolve(invocation, paths::basename(*path, suffix->value_or("")));
-    });
+void add_path_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    registry.add_group("path", path_calls, context);
 }
 
 }  // namespace dorvatak::operations

@@ -5,16 +5,26 @@
 
 namespace dorvatak::operations {
 
-void add_resources_operations(OperationTable& table, OperationContext& context) {
-    table.add("resources.close", [&context](Invocation& invocation, platform::Application&) {
-        const auto handle =
-            take(invocation, resources::handle_argument(invocation.payload, invocation.command, "handle"));
-        if (!handle) return;
-        if (auto closed = context.resources.close(*handle); !closed) {
-            return reject(invocation, dispatch::invalid_args_text(invocation.command, "handle", closed.error()));
-        }
-        resolve(invocation, nullptr);
-    });
+namespace {
+
+void close(Invocation& invocation, platform::Application&, OperationContext& context) {
+    const auto handle = take(invocation, resources::handle_argument(invocation.payload, invocation.command, "handle"));
+    if (!handle) return;
+    if (auto closed = context.resources.close(*handle); !closed) {
+        return reject(invocation, FailureCode::invalid_args,
+                      dispatch::invalid_args_text(invocation.command, "handle", closed.error()));
+    }
+    resolve(invocation, nullptr);
+}
+
+constexpr bridge::GroupCallWith<OperationContext> resources_calls[] = {
+    {"resources.close", close},
+};
+
+}  // namespace
+
+void add_resources_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    registry.add_group("resources", resources_calls, context);
 }
 
 }  // namespace dorvatak::operations

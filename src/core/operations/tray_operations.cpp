@@ -104,140 +104,173 @@ void set_one(OperationContext& context, Invocation& invocation, Decode decode, A
     resolve(invocation, nullptr);
 }
 
+// What the group's handlers share: the operations' context and the page's icons by id.
+struct TrayContext {
+    OperationContext& context;
+    PageTrays trays;
+};
+
+// The decoders of the one value that the setters below take.
+auto optional_text_of(std::string_view key) {
+    return [key](const Invocation& invocation) -> Result<std::string> {
+        auto text = dispatch::optional_string_argument(invocation.payload, invocation.command, key);
+        if (!text) return Result<std::string>::failure(text.error());
+        return text.value().value_or("");
+    };
+}
+auto flag_of(std::string_view key) {
+    return [key](const Invocation& invocation) {
+        return dispatch::boolean_argument(invocation.payload, invocation.command, key);
+    };
+}
+
+void create(Invocation& invocation, Application& app, TrayContext& shared) {
+    const auto& payload = invocation.payload;
+    const auto& command = invocation.command;
+    auto id = take(invocation, dispatch::optional_string_argument(payload, command, "id"));
+    if (!id) return;
+    auto image = take(invocation, icon_argument(shared.context, app, invocation));
+    if (!image) return;
+    auto menu = take(invocation, optional_menu_argument(shared.context, invocation, "menu"));
+    if (!menu) return;
+    auto tooltip = take(invocation, dispatch::optional_string_argument(payload, command, "tooltip"));
+    if (!tooltip) return;
+    auto title = take(invocation, dispatch::optional_string_argument(payload, command, "title"));
+    if (!title) return;
+    auto left_click = take(invocation, dispatch::optional_boolean_argument(payload, command, "showMenuOnLeftClick"));
+    if (!left_click) return;
+    // Template images and a directory for icon files mean something only where icons
+    // are recoloured or read from files; here they are checked and left aside.
+    if (!take(invocation, dispatch::optional_boolean_argument(payload, command, "iconAsTemplate"))) return;
+    if (!take(invocation, dispatch::optional_string_argument(payload, command, "tempDirPath"))) return;
+    // Checked before the icon goes up, so that a refused icon never shows for a moment.
+    if (!take(invocation, shared.context.resources.room(), FailureCode::failed)) return;
+
+    const std::string chosen = id->has_value() ? **id : shared.trays.fresh_id(app);
+    if (shared.trays.find(chosen) || app.tray(chosen)) {
+        return reject(
+            invocation, FailureCode::invalid_args,
+            dispatch::invalid_args_text(command, "id", "a tray icon with the id " + chosen + " exists already"));
+    }
+    platform::TrayDescription description;
+    description.id = chosen;
+    description.tooltip = tooltip->value_or("");
+    if (*image) {
+        description.icon = (*image)->icon();
+    } else if (const Icon* fallback = app.default_window_icon()) {
+        description.icon = *fallback;
+    }
+    auto created = app.new_tray(std::move(description));
+    if (!created) return reject(invocation, FailureCode::failed, created.error());
+    TrayPtr tray = std::move(created).value();
+    if (title->has_value()) tray->set_title(**title);
+    if (left_click->has_value()) tray->set_menu_on_left_click(**left_click);
+    if (*menu) apply_menu(shared.context, app, *tray, *menu);
+    const auto handle = take(invocation, shared.context.resources.add(ResourceKind::tray, tray), FailureCode::failed);
+    if (!handle) return;
+    shared.trays.remember(chosen, *handle);
+    resolve(invocation, described(*handle, chosen));
+}
+
+// Only the page's own icons are found and removed: the shell's icon, with the one way
+// to quit, is the shell's (its title is the page's through set_tray_title).
+void get_by_id(Invocation& invocation, Application&, TrayContext& shared) {
+    const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
+    if (!id) return;
+    const auto handle = shared.trays.find(*id);
+    resolve(invocation, handle ? described(*handle, *id) : Json(nullptr));
+}
+
+void remove_by_id(Invocation& invocation, Application&, TrayContext& shared) {
+    const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
+    if (!id) return;
+    if (*id == tray::tray_id) {
+        return reject(
+            invocation, FailureCode::invalid_args,
+            dispatch::invalid_args_text(invocation.command, "id", "the tray icon " + *id + " is the shell's own"));
+    }
+    if (const auto handle = shared.trays.find(*id)) shared.context.resources.close(*handle);
+    resolve(invocation, nullptr);
+}
+
+void set_icon(Invocation& invocation, Application& app, TrayContext& shared) {
+    auto tray = take(invocation, tray_argument(shared.context, invocation));
+    if (!tray) return;
+    auto image = take(invocation, icon_argument(shared.context, app, invocation));
+    if (!image) return;
+    apply_icon(**tray, app, *image);
+    resolve(invocation, nullptr);
+}
+
+void set_icon_with_as_template(Invocation& invocation, Application& app, TrayContext& shared) {
+    auto tray = take(invocation, tray_argument(shared.context, invocation));
+    if (!tray) return;
+    auto image = take(invocation, icon_argument(shared.context, app, invocation));
+    if (!image) return;
+    if (!take(invocation, dispatch::boolean_argument(invocation.payload, invocation.command, "asTemplate"))) return;
+    apply_icon(**tray, app, *image);
+    resolve(invocation, nullptr);
+}
+
+void set_menu(Invocation& invocation, Application& app, TrayContext& shared) {
+    auto tray = take(invocation, tray_argument(shared.context, invocation));
+    if (!tray) return;
+    auto menu = take(invocation, optional_menu_argument(shared.context, invocation, "menu"));
+    if (!menu) return;
+    apply_menu(shared.context, app, **tray, std::move(*menu));
+    resolve(invocation, nullptr);
+}
+
+void set_tooltip(Invocation& invocation, Application&, TrayContext& shared) {
+    set_one(shared.context, invocation, optional_text_of("tooltip"),
+            [](platform::Tray& tray, const std::string& text) { tray.set_tooltip(text); });
+}
+
+void set_title(Invocation& invocation, Application&, TrayContext& shared) {
+    set_one(shared.context, invocation, optional_text_of("title"),
+            [](platform::Tray& tray, const std::string& text) { tray.set_title(text); });
+}
+
+void set_visible(Invocation& invocation, Application&, TrayContext& shared) {
+    set_one(shared.context, invocation, flag_of("visible"),
+            [](platform::Tray& tray, bool on) { tray.set_visible(on); });
+}
+
+void set_show_menu_on_left_click(Invocation& invocation, Application&, TrayContext& shared) {
+    set_one(shared.context, invocation, flag_of("enable"),
+            [](platform::Tray& tray, bool on) { tray.set_menu_on_left_click(on); });
+}
+
+void set_icon_as_template(Invocation& invocation, Application&, TrayContext& shared) {
+    set_one(shared.context, invocation, flag_of("asTemplate"), [](platform::Tray&, bool) {});
+}
+
+void set_temp_dir_path(Invocation& invocation, Application&, TrayContext& shared) {
+    set_one(shared.context, invocation, optional_text_of("path"), [](platform::Tray&, const std::string&) {});
+}
+
+// clang-format off
+constexpr bridge::GroupCallWith<TrayContext> tray_calls[] = {
+    {"tray.new", create},
+    {"tray.get_by_id", get_by_id},
+    {"tray.remove_by_id", remove_by_id},
+    {"tray.set_icon", set_icon},
+    {"tray.set_icon_with_as_template", set_icon_with_as_template},
+    {"tray.set_menu", set_menu},
+    {"tray.set_tooltip", set_tooltip},
+    {"tray.set_title", set_title},
+    {"tray.set_visible", set_visible},
+    {"tray.set_show_menu_on_left_click", set_show_menu_on_left_click},
+    {"tray.set_icon_as_template", set_icon_as_template},
+    {"tray.set_temp_dir_path", set_temp_dir_path},
+};
+// clang-format on
+
 }  // namespace
 
-void add_tray_operations(OperationTable& table, OperationContext& context) {
-    auto trays = std::make_shared<PageTrays>(context.resources);
-
-    table.add("tray.new", [&context, trays](Invocation& invocation, Application& app) {
-        const auto& payload = invocation.payload;
-        const auto& command = invocation.command;
-        auto id = take(invocation, dispatch::optional_string_argument(payload, command, "id"));
-        if (!id) return;
-        auto image = take(invocation, icon_argument(context, app, invocation));
-        if (!image) return;
-        auto menu = take(invocation, optional_menu_argument(context, invocation, "menu"));
-        if (!menu) return;
-        auto tooltip = take(invocation, dispatch::optional_string_argument(payload, command, "tooltip"));
-        if (!tooltip) return;
-        auto title = take(invocation, dispatch::optional_string_argument(payload, command, "title"));
-        if (!title) return;
-        auto left_click = take(invocation, dispatch::optional_boolean_argument(payload, command, "showMenuOnLeftClick"));
-        if (!left_click) return;
-        // Template images and a directory for icon files mean something only where icons
-        // are recoloured or read from files; here they are checked and left aside.
-        if (!take(invocation, dispatch::optional_boolean_argument(payload, command, "iconAsTemplate"))) return;
-        if (!take(invocation, dispatch::optional_string_argument(payload, command, "tempDirPath"))) return;
-        // Checked before the icon goes up, so that a refused icon never shows for a moment.
-        if (!take(invocation, context.resources.room())) return;
-
-        const std::string chosen = id->has_value() ? **id : trays->fresh_id(app);
-        if (trays->find(chosen) || app.tray(chosen)) {
-            return reject(invocation,
-                          dispatch::invalid_args_text(command, "id", "a tray icon with the id " + chosen + " exists already"));
-        }
-        platform::TrayDescription description;
-        description.id = chosen;
-        description.tooltip = tooltip->value_or("");
-        if (*image) {
-            description.icon = (*image)->icon();
-        } else if (const Icon* fallback = app.default_window_icon()) {
-            description.icon = *fallback;
-        }
-        auto created = app.new_tray(std::move(description));
-        if (!created) return reject(invocation, created.error());
-        TrayPtr tray = std::move(created).value();
-        if (title->has_value()) tray->set_title(**title);
-        if (left_click->has_value()) tray->set_menu_on_left_click(**left_click);
-        if (*menu) apply_menu(context, app, *tray, *menu);
-        const auto handle = take(invocation, context.resources.add(ResourceKind::tray, tray));
-        if (!handle) return;
-        trays->remember(chosen, *handle);
-        resolve(invocation, described(*handle, chosen));
-    });
-
-    // Only the page's own icons are found and removed: the shell's icon, with the one way
-    // to quit, is the shell's (its title is the page's through set_tray_title).
-    table.add("tray.get_by_id", [trays](Invocation& invocation, Application&) {
-        const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
-        if (!id) return;
-        const auto handle = trays->find(*id);
-        resolve(invocation, handle ? described(*handle, *id) : Json(nullptr));
-    });
-
-    table.add("tray.remove_by_id", [&context, trays](Invocation& invocation, Application&) {
-        const auto id = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"));
-        if (!id) return;
-        if (*id == tray::tray_id) {
-            return reject(invocation, dispatch::invalid_args_text(invocation.command, "id",
-                                                                  "the tray icon " + *id + " is the shell's own"));
-        }
-        if (const auto handle = trays->find(*id)) context.resources.close(*handle);
-        resolve(invocation, nullptr);
-    });
-
-    table.add("tray.set_icon", [&context](Invocation& invocation, Application& app) {
-        auto tray = take(invocation, tray_argument(context, invocation));
-        if (!tray) return;
-        auto image = take(invocation, icon_argument(context, app, invocation));
-        if (!image) return;
-        apply_icon(**tray, app, *image);
-        resolve(invocation, nullptr);
-    });
-
-    table.add("tray.set_icon_with_as_template", [&context](Invocation& invocation, Application& app) {
-        auto tray = take(invocation, tray_argument(context, invocation));
-        if (!tray) return;
-        auto image = take(invocation, icon_argument(context, app, invocation));
-        if (!image) return;
-        if (!take(invocation, dispatch::boolean_argument(invocation.payload, invocation.command, "asTemplate"))) return;
-        apply_icon(**tray, app, *image);
-        resolve(invocation, nullptr);
-    });
-
-    table.add("tray.set_menu", [&context](Invocation& invocation, Application& app) {
-        auto tray = take(invocation, tray_argument(context, invocation));
-        if (!tray) return;
-        auto menu = take(invocation, optional_menu_argument(context, invocation, "menu"));
-        if (!menu) return;
-        apply_menu(context, app, **tray, std::move(*menu));
-        resolve(invocation, nullptr);
-    });
-
-    const auto optional_text = [](std::string_view key) {
-        return [key](const Invocation& invocation) -> Result<std::string> {
-            auto text = dispatch::optional_string_argument(invocation.payload, invocation.command, key);
-            if (!text) return Result<std::string>::failure(text.error());
-            return text.value().value_or("");
-        };
-    };
-    const auto flag = [](std::string_view key) {
-        return [key](const Invocation& invocation) {
-            return dispatch::boolean_argument(invocation.payload, invocation.command, key);
-        };
-    };
-
-    table.add("tray.set_tooltip", [&context, optional_text](Invocation& invocation, Application&) {
-        set_one(context, invocation, optional_text("tooltip"),
-                [](platform::Tray& tray, const std::string& text) { tray.set_tooltip(text); });
-    });
-    table.add("tray.set_title", [&context, optional_text](Invocation& invocation, Application&) {
-        set_one(context, invocation, optional_text("title"),
-                [](platform::Tray& tray, const std::string& text) { tray.set_title(text); });
-    });
-    table.add("tray.set_visible", [&context, flag](Invocation& invocation, Application&) {
-        set_one(context, invocation, flag("visible"), [](platform::Tray& tray, bool on) { tray.set_visible(on); });
-    });
-    table.add("tray.set_show_menu_on_left_click", [&context, flag](Invocation& invocation, Application&) {
-        set_one(context, invocation, flag("enable"),
-                [](platform::Tray& tray, bool on) { tray.set_menu_on_left_click(on); });
-    });
-    table.add("tray.set_icon_as_template", [&context, flag](Invocation& invocation, Application&) {
-        set_one(context, invocation, flag("asTemplate"), [](platform::Tray&, bool) {});
-    });
-    table.add("tray.set_temp_dir_path", [&context, optional_text](Invocation& invocation, Application&) {
-        set_one(context, invocation, optional_text("path"), [](platform::Tray&, const std::string&) {});
-    });
+void add_tray_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    registry.add_group("tray", tray_calls,
+                       std::make_shared<TrayContext>(TrayContext{context, PageTrays(context.resources)}));
 }
 
 }  // namespace dorvatak::operations

@@ -5,38 +5,57 @@
 
 namespace dorvatak::operations {
 
+namespace {
+
+using platform::Application;
+
 // The shell's one web view fills the main window and shares its label, so a web view is
 // named by "label" like its window.
-void add_webview_operations(OperationTable& table, OperationContext&) {
-    table.add("webview.all", [](Invocation& invocation, platform::Application& app) {
-        Json views = Json::array();
-        if (app.window(window::main_label)) {
-            views.push_back({{"label", window::main_label}, {"windowLabel", window::main_label}});
-        }
-        resolve(invocation, std::move(views));
-    });
-    table.add("webview.position", [](Invocation& invocation, platform::Application& app) {
-        auto target = window_target(invocation, app);
-        if (!target) return;
-        auto* details = details_or_reject(invocation, *target);
-        if (!details) return;
-        resolve(invocation, optional_json(details->webview_position(), position_json));
-    });
-    table.add("webview.size", [](Invocation& invocation, platform::Application& app) {
-        auto target = window_target(invocation, app);
-        if (!target) return;
-        auto* details = details_or_reject(invocation, *target);
-        if (!details) return;
-        resolve(invocation, optional_json(details->webview_size(), size_json));
-    });
-    table.add("webview.toggle_devtools", [](Invocation& invocation, platform::Application& app) {
-        auto target = window_target(invocation, app);
-        if (!target) return;
-        auto* details = details_or_reject(invocation, *target);
-        if (!details) return;
-        details->toggle_devtools();
-        resolve(invocation, nullptr);
-    });
+
+void all(Invocation& invocation, Application& app) {
+    Json views = Json::array();
+    if (app.window(window::main_label)) {
+        views.push_back({{"label", window::main_label}, {"windowLabel", window::main_label}});
+    }
+    resolve(invocation, std::move(views));
 }
+
+void position(Invocation& invocation, Application& app) {
+    const auto target = window_target(invocation, app);
+    if (!target) return;
+    auto* details = details_or_reject(invocation, *target);
+    if (!details) return;
+    resolve(invocation, optional_json(details->webview_position(), position_json));
+}
+
+void size(Invocation& invocation, Application& app) {
+    const auto target = window_target(invocation, app);
+    if (!target) return;
+    auto* details = details_or_reject(invocation, *target);
+    if (!details) return;
+    resolve(invocation, optional_json(details->webview_size(), size_json));
+}
+
+void toggle_devtools(Invocation& invocation, Application& app) {
+    const auto target = window_target(invocation, app);
+    if (!target) return;
+    auto* details = details_or_reject(invocation, *target);
+    if (!details) return;
+    details->toggle_devtools();
+    resolve(invocation, nullptr);
+}
+
+// clang-format off
+constexpr bridge::GroupCall webview_calls[] = {
+    {"webview.all", all},
+    {"webview.position", position},
+    {"webview.size", size},
+    {"webview.toggle_devtools", toggle_devtools},
+};
+// clang-format on
+
+}  // namespace
+
+void add_webview_operations(bridge::CallRegistry& registry) { registry.add_group("webview", webview_calls); }
 
 }  // namespace dorvatak::operations

@@ -10,9 +10,10 @@ std::optional<WindowTarget> window_target(Invocation& invocation, platform::Appl
     if (!label) return std::nullopt;
     platform::Window* window = app.window(*label);
     if (!window) {
-        reject(invocation, dispatch::invalid_args_text(invocation.command, "label",
-                                                       "there is no window labelled " + Json(*label).dump(
-                                                           -1, ' ', false, Json::error_handler_t::replace)));
+        reject(invocation, FailureCode::invalid_args,
+               dispatch::invalid_args_text(
+                   invocation.command, "label",
+                   "there is no window labelled " + Json(*label).dump(-1, ' ', false, Json::error_handler_t::replace)));
         return std::nullopt;
     }
     return WindowTarget{window, app.window_details(*label)};
@@ -20,7 +21,7 @@ std::optional<WindowTarget> window_target(Invocation& invocation, platform::Appl
 
 platform::WindowDetails* details_or_reject(Invocation& invocation, const WindowTarget& target) {
     if (target.details) return target.details;
-    reject(invocation, "`" + invocation.command + "` is not available on this desktop");
+    reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
     return nullptr;
 }
 

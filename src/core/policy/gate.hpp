@@ -15,6 +15,11 @@ struct Admission {
     std::vector<const Grant*> grants;
 };
 
+// What the registry of page calls says a name is. The shell's own commands are checked on
+// remote pages, and on local ones too when the shell has a catalogue of its own; every other
+// name, a platform operation or one that nothing answers, is checked on every page.
+enum class CallKind { shell_command, other };
+
 // "Command <name> not allowed by ACL", with the name exactly as the page sent it.
 std::string refusal_text(std::string_view operation);
 
@@ -26,7 +31,7 @@ public:
 
     // Admits the invocation, or fails with the refusal text that the page's call is rejected
     // with. `page_address` is the address of the page loaded in the invoking web view.
-    Result<Admission> admit(std::string_view operation, std::string_view window_label,
+    Result<Admission> admit(std::string_view operation, CallKind kind, std::string_view window_label,
                             std::string_view webview_label, std::string_view page_address) const;
 
     const AdmissionTable& table() const { return table_; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/navigation/deep_link.hpp"
+#include "core/operations/operation_table.hpp"
 #include "core/navigation/deep_link_delivery.hpp"
 #include "core/permissions/permission_question.hpp"
 #include "core/policy/page_origin.hpp"
@@ -21,9 +22,9 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       state_file_path_(std::move(state_file_path)),
       window_state_(window_state),
       scope_(context.config.app_origin, config::local_origin),
-      operation_context_{context.config, backend,     *this,     window_state, state_file_path_,
-                         resources_,     state_saves_, listeners_},
-      router_(context.admission, operations::platform_operations(operation_context_)),
+      operation_context_{context.config,   backend,    *this,        window_state,
+                         state_file_path_, resources_, state_saves_, listeners_},
+      router_(context.admission, operations::page_calls(operation_context_)),
       permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }) {}
 
 void Shell::window_created(platform::Application& app, platform::Window& window) {

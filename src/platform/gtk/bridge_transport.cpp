@@ -63,7 +63,7 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
     GVariant* parameters = webkit_user_message_get_parameters(message);
     auto retained = GObjectPtr<WebKitUserMessage>::retain(message);
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(bridge::invoke_signature))) {
-        send_reply(message, Reply::rejected("malformed bridge message"), *streams_);
+        send_reply(message, Reply::rejected(FailureCode::failed, "malformed bridge message"), *streams_);
         return;
     }
     const char* url = nullptr;
@@ -78,7 +78,7 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
     // the core judges what it holds.
     const Json name = Json::parse(command, nullptr, /*allow_exceptions=*/false);
     if (!name.is_string()) {
-        send_reply(message, Reply::rejected("malformed bridge message"), *streams_);
+        send_reply(message, Reply::rejected(FailureCode::failed, "malformed bridge message"), *streams_);
         return;
     }
     std::string command_name = name.get<std::string>();
