@@ -34,6 +34,25 @@ out=$(mktemp)
   echo
   "$sandbox" /usr/bin/python3 -u bench/compare.py "$build" "${RUNS:-5}"
   echo
+  echo '## A realistic application'"'"'s load'
+  echo
+  echo 'The loopback server plays a production single-page application (generated at bench time by'
+  echo 'bench/real_app_assets.py from a fixed seed): a 2 MB JavaScript bundle in the document'"'"'s head,'
+  echo 'so it runs before the first paint, 300 KB of CSS, a web font (DejaVu Sans, 740 KB) and 20'
+  echo 'images, with the cache headers of a CDN (the document no-cache with an ETag, so each start'
+  echo 'revalidates it; the content-hashed assets max-age of a year and immutable; text gzip-compressed),'
+  echo "and each response held ${DORVATAK_BENCH_DELAY_MS:-40} ms by the server (DORVATAK_BENCH_DELAY_MS) for the network. Cold: a fresh"
+  echo 'profile, so an empty HTTP cache (the system'"'"'s page cache is not dropped: the first table has'
+  echo 'that). Warm: the same profile started again after the cold start was stopped'
+  echo "${DORVATAK_BENCH_LINGER:-3} s after it was ready (DORVATAK_BENCH_LINGER). First paint: the page's post two animation frames after"
+  echo 'its body starts; app ready: the bundle'"'"'s post once it has mounted its view; both timed from'
+  echo 'just before the exec to the post'"'"'s arrival at the server. The server also notes its first'
+  echo 'connection and what the warm start asked of it (full answers / 304 revalidations). PSS summed'
+  echo "over the process tree ${DORVATAK_BENCH_IDLE:-5} s after the warm start was ready (DORVATAK_BENCH_IDLE). Each round takes the"
+  echo 'shells in turn (cold then warm), so that the load of a shared machine falls on all of them.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/real_app.py "$build" "${RUNS:-5}"
+  echo
   echo '## Relaunch to focus'
   echo
   echo 'A second launch while the window is in the background: DorvaTak'"'"'s window closed to the'
