@@ -22,7 +22,9 @@ tree. Figures are medians over the rounds.
 The shell is also run with the engine's levers preloaded (bench/engine_levers.c), each as a
 shell of its own in the same rounds.
 """
+import json
 import os
+import re
 import shutil
 import ssl
 import statistics
@@ -48,10 +50,13 @@ class RealAppServer:
         self.files, self.delay = files, delay
         self.lock = threading.Lock()
         self.events = []  # (monotonic time, kind, detail)
+        self.bodies = {}  # index in events -> a post's body
 
-    def note(self, kind, detail=""):
+    def note(self, kind, detail="", body=b""):
         with self.lock:
             self.events.append((time.monotonic(), kind, detail))
+            if body:
+                self.bodies[len(self.events) - 1] = body
 
     def since(self, mark):
         with self.lock:
@@ -114,8 +119,7 @@ class RealAppServer:
 
             def do_POST(self):
                 body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-                server.note("post", self.path.split("?", 1)[0])
-                del body
+                server.note("post", self.path.split("?", 1)[0], body)
                 self.send_response(204)
                 self.send_header("Content-Length", "0")
                 self.send_header("Cache-Control", "no-store")
@@ -158,6 +162,15 @@ def shells(build):
                             ("document-viewer", "no memory cache and no HTTP disk cache")):
             found.append(Shell(f"DorvaTak, cache model {model}", dorvatak,
                                {"LD_PRELOAD": str(levers), "DORVATAK_BENCH_CACHE_MODEL": model}, note))
+        host = ORIGIN.split("://", 1)[1].rsplit(":", 1)[0]
+        found.append(Shell("DorvaTak, origin resolved as the engine starts", dorvatak,
+                           {"LD_PRELOAD": str(levers), "DORVATAK_BENCH_PREFETCH_DNS": host},
+                           "webkit_web_context_prefetch_dns of the origin's host as the web context is made, "
+                           "before the window and the view"))
+        found.append(Shell("DorvaTak, memory limit 200 MB", dorvatak,
+                           {"LD_PRELOAD": str(levers), "DORVATAK_BENCH_MEMORY_LIMIT_MB": "200"},
+                           "the memory-pressure settings' limit at 200 MB (thresholds at the engine's defaults), "
+                           "for the web and network processes"))
     if shutil.which("chromium"):
         found.append(Shell("Chromium --app", chromium_command))
     return found
@@ -168,17 +181,27 @@ def one_load(session, server, shell, profile):
     env = profile_env(session, profile)
     env.update(shell.env)
     mark = server.mark()
+    wall_start = time.time()
     start = time.monotonic()
     process = subprocess.Popen(shell.command(profile / "chromium"), env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
 
     def posted(path):
         return next((t for t, kind, detail in server.since(mark) if kind == "post" and detail == path), None)
+
+    def post_body(path):
+        index = next(mark + i for i, (_, kind, detail) in enumerate(server.since(mark))
+                     if kind == "post" and detail == path)
+        return json.loads(server.bodies[index])
     wait_until(lambda: posted("/painted") and posted("/ready"), 90, 0.005, what=f"{shell.name}: the application ready")
     events = server.since(mark)
     first = lambda kind, detail=None: next(t for t, k, d in events if k == kind and (detail is None or d.endswith(detail)))  # noqa: E731
     figures = {"connect": first("connect") - start, "document": first("get", " /") - start,
                "paint": posted("/painted") - start, "ready": posted("/ready") - start}
+    ready = post_body("/ready")
+    figures["bundle"] = (ready["ran"] - ready["started"]) / 1000
+    # The page's clock is the wall clock's (performance.timeOrigin, in ms since the epoch).
+    figures["script"] = (ready["timeOrigin"] + ready["started"]) / 1000 - wall_start
     requests = [d for _, k, d in events if k == "get" and not d.startswith("404")]
     return process, figures, requests
 
@@ -207,7 +230,7 @@ def main():
     files = assets()
     total = sum(len(a.body) for a in files.values())
     measured = {}
-    every = shells(build)
+    every = [s for s in shells(build) if re.search(os.environ.get("DORVATAK_BENCH_ONLY", ""), s.name)]
     with Session() as session:
         server = RealAppServer(files, delay).start()
         try:
@@ -223,8 +246,8 @@ def main():
           f"{delay * 1000:.0f} ms by the server; HTTP/1.1 over TLS on loopback.")
     print()
     print("| Shell | cold: first paint (ms) | cold: app ready (ms) | warm: first paint (ms) | warm: app ready (ms) "
-          "| first connection, cold / warm (ms) | warm start's requests (200 / 304) | PSS idle after the warm start (MiB) |")
-    print("|---|---|---|---|---|---|---|---|")
+          "| the bundle starts, cold / warm (ms) | the bundle's run, cold / warm (ms) | first connection, cold / warm (ms) | warm start's requests (200 / 304) | PSS idle after the warm start (MiB) |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     rows = {}
     for shell in every:
         runs = measured[shell.name]
@@ -232,7 +255,7 @@ def main():
         def median(phase, figure):
             return statistics.median(r[phase][figure] for r in runs) * 1000
         row = {key: median(*key.split("_")) for key in ("cold_paint", "cold_ready", "warm_paint", "warm_ready",
-                                                         "cold_connect", "warm_connect")}
+                                                         "cold_connect", "warm_connect", "cold_bundle", "warm_bundle", "cold_script", "warm_script")}
         row["pss"] = statistics.median(r["pss"] for r in runs)
         row["ok"] = statistics.median(r["warm_200"] for r in runs)
         row["revalidated"] = statistics.median(r["warm_304"] for r in runs)
@@ -241,6 +264,7 @@ def main():
         rows[shell.name] = row
         print(f"| {shell.name} | {row['cold_paint']:.0f}{spread('cold', 'paint')} | {row['cold_ready']:.0f} "
               f"| {row['warm_paint']:.0f}{spread('warm', 'paint')} | {row['warm_ready']:.0f} "
+              f"| {row['cold_script']:.0f} / {row['warm_script']:.0f} | {row['cold_bundle']:.0f} / {row['warm_bundle']:.0f} "
               f"| {row['cold_connect']:.0f} / {row['warm_connect']:.0f} | {row['ok']:g} / {row['revalidated']:g} "
               f"| {row['pss']:.1f} |")
     notes = [f"{s.name}: {s.note}" for s in every if s.note]

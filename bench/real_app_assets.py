@@ -98,7 +98,8 @@ function mount() {
   }
   app.appendChild(list);
   const ran = performance.now();
-  fetch("/ready", {method: "POST", body: JSON.stringify({modules: modules.length, total, started, ran})});
+  fetch("/ready", {method: "POST", body: JSON.stringify({modules: modules.length, total, started, ran,
+                                                   timeOrigin: performance.timeOrigin})});
 }
 if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", mount); else mount();
 })();
