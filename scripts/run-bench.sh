@@ -100,11 +100,12 @@ out=$(mktemp)
   echo 'spread (256.3 against 258.4 MiB) and the load not beyond it, so there is nothing to keep it'
   echo 'for; document-viewer took the disk cache away (44 full answers on each warm start) and held'
   echo 'more, not less (270.8 MiB). The memory limit of 200 MB is the one lever that cut the idle'
-  echo 'window'"'"'s memory (193.6 against 258.4 MiB), and it does so by having the engine release its'
-  echo 'caches (decoded images, fonts, the memory cache, JavaScript code) whenever a process is past a'
-  echo 'third of the limit, which for this application is all the time: the page'"'"'s pictures are'
-  echo 'decoded again when they are drawn and its code compiled again when it runs, a cost in'
-  echo 'smoothness the user sees; reported, not kept.'
+  echo 'window'"'"'s memory (193.6 against 258.4 MiB). It does so by having the engine release memory at'
+  echo 'every poll while a process is past a third of the limit (non-critical memory) or half of it'
+  echo '(critical memory); the engine'"'"'s documentation warns that a low limit keeps a process releasing'
+  echo 'memory and can greatly reduce its performance. What the page loses that way it makes again'
+  echo 'when it needs it, a cost in smoothness that the load of this machine hid from the start-up'
+  echo 'figures (within their spread); reported, not kept.'
   echo
   echo '## Relaunch to focus'
   echo
