@@ -17,7 +17,8 @@ posts: /painted (two animation frames after the body starts, that is after the b
 and /ready (the bundle has mounted the view, at DOMContentLoaded). The server also notes
 when the first connection and the document's request arrive, and what the warm start asked
 of it. DORVATAK_BENCH_IDLE (5) seconds after the warm start is ready, PSS over the process
-tree. Figures are medians over the rounds.
+tree. Figures are medians over the rounds; under the table, the PSS of each round, and each
+lever's medians against the spread (lowest-highest) of the rounds of the shell's own row.
 
 The shell is also run with the engine's levers preloaded (bench/engine_levers.c), each as a
 shell of its own in the same rounds.
@@ -257,6 +258,9 @@ def main():
         row = {key: median(*key.split("_")) for key in ("cold_paint", "cold_ready", "warm_paint", "warm_ready",
                                                          "cold_connect", "warm_connect", "cold_bundle", "warm_bundle", "cold_script", "warm_script")}
         row["pss"] = statistics.median(r["pss"] for r in runs)
+        row["pss_rounds"] = [r["pss"] for r in runs]
+        row["rounds"] = {key: [r[key.split("_")[0]][key.split("_")[1]] * 1000 for r in runs]
+                         for key in ("cold_paint", "warm_paint", "cold_ready", "warm_ready")}
         row["ok"] = statistics.median(r["warm_200"] for r in runs)
         row["revalidated"] = statistics.median(r["warm_304"] for r in runs)
         spread = lambda phase, figure: (f" ({min(r[phase][figure] for r in runs) * 1000:.0f}-"  # noqa: E731
@@ -266,11 +270,33 @@ def main():
               f"| {row['warm_paint']:.0f}{spread('warm', 'paint')} | {row['warm_ready']:.0f} "
               f"| {row['cold_script']:.0f} / {row['warm_script']:.0f} | {row['cold_bundle']:.0f} / {row['warm_bundle']:.0f} "
               f"| {row['cold_connect']:.0f} / {row['warm_connect']:.0f} | {row['ok']:g} / {row['revalidated']:g} "
-              f"| {row['pss']:.1f} |")
+              f"| {row['pss']:.1f} ({min(row['pss_rounds']):.0f}-{max(row['pss_rounds']):.0f}) |")
     notes = [f"{s.name}: {s.note}" for s in every if s.note]
     if notes:
         print()
         print("Levers preloaded into the same build (bench/engine_levers.c): " + "; ".join(notes) + ".")
+    print()
+    print("PSS idle of each round (MiB): " + "; ".join(
+        f"{name} {', '.join(f'{v:.0f}' for v in row['pss_rounds'])}" for name, row in rows.items()) + ".")
+    base = rows.get("DorvaTak")
+    levers = [s.name for s in every if s.note]
+    if base and levers:
+        print()
+        print("Each lever's median against the spread of the rounds of the row \"DorvaTak\" (lowest-highest):")
+        print()
+        labels = (("cold_paint", "cold first paint", "ms"), ("warm_paint", "warm first paint", "ms"),
+                  ("cold_ready", "cold app ready", "ms"), ("warm_ready", "warm app ready", "ms"))
+        for name in levers:
+            row = rows[name]
+            parts = []
+            for key, label, unit in labels:
+                low, high = min(base["rounds"][key]), max(base["rounds"][key])
+                where = "below it" if row[key] < low else "above it" if row[key] > high else "within it"
+                parts.append(f"{label} {row[key]:.0f} against {low:.0f}-{high:.0f} {unit}, {where}")
+            low, high = min(base["pss_rounds"]), max(base["pss_rounds"])
+            where = "below it" if row["pss"] < low else "above it" if row["pss"] > high else "within it"
+            parts.append(f"PSS idle {row['pss']:.1f} against {low:.1f}-{high:.1f} MiB, {where}")
+            print(f"- {name}: " + "; ".join(parts) + ".")
     chromium = rows.get("Chromium --app")
     if chromium:
         for name, row in rows.items():
