@@ -37,7 +37,7 @@ dev: deps
 test-build:
 	@scripts/install-deps.sh build test
 	@scripts/make-test-cert.sh $(TEST_DIR)/tls $(TEST_HOST)
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVATAK_BUILD_TESTS=ON \
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_WERROR=ON \
 	  -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) -DDORVATAK_TEST_CERT=$(CURDIR)/$(TEST_DIR)/tls/cert.pem \
 	  -DDORVATAK_TEST_TLS_DIR=$(CURDIR)/$(TEST_DIR)/tls >/dev/null
 	@cmake --build $(TEST_DIR) -j$(JOBS)
@@ -66,7 +66,7 @@ SANITIZE_DIR := build/sanitize
 sanitize:
 	@scripts/install-deps.sh build test fuzz
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_SANITIZE=ON -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
+	  -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_SANITIZE=ON -DDORVATAK_WERROR=ON -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j$(JOBS) --target dorvatak_unit_tests
 	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest -L unit --output-on-failure -j$(JOBS)
