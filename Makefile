@@ -8,7 +8,7 @@ TEST_HOST := 127.0.0.1
 TEST_PORT := 47443
 TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
 
-.PHONY: all deps run build dev test test-build package bench sanitize tsan-build fuzz clean
+.PHONY: all deps run build dev test test-build package bench sanitize tsan-build tidy fuzz clean
 
 all: build
 
@@ -78,13 +78,22 @@ sanitize: tsan-build
 
 # The ThreadSanitizer build, with warnings as errors: the unit tests, and the shell too, so
 # that clang compiles the desktop backend with the project's warnings on every CI run (the
-# AddressSanitizer build compiles only the core).
+# AddressSanitizer build compiles only the core). `make tidy` reads its compile_commands.json.
 tsan-build:
 	@scripts/install-deps.sh build test fuzz
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_SANITIZE_THREAD=ON -DDORVATAK_WERROR=ON \
 	  -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
 	@cmake --build $(TSAN_DIR) -j$(JOBS) --target dorvatak_unit_tests dorvatak
+
+# clang-tidy over every source file in src/ with the checks of .clang-tidy; any finding in
+# src/ fails. It needs the generated headers, so it uses a build that made them.
+tidy: tsan-build
+	@scripts/install-deps.sh tidy
+	@run-clang-tidy-14 -p $(TSAN_DIR) -j$(JOBS) -quiet '^$(CURDIR)/src/' >$(TSAN_DIR)/tidy.log 2>&1 \
+	  || { grep -v '^clang-tidy-14 \|^[0-9]* warnings\? generated\|^Suppressed \|^Use -header-filter' \
+	         $(TSAN_DIR)/tidy.log >&2; echo "make tidy: findings in src/ (above)" >&2; exit 1; }
+	@echo "make tidy: no findings in src/"
 
 # Every fuzz target for FUZZ_SECONDS each; tests/fuzz/run.sh prints executions and coverage.
 FUZZ_DIR := build/fuzz

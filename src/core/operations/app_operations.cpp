@@ -7,7 +7,7 @@ namespace dorvatak::operations {
 void add_app_operations(OperationTable& table, OperationContext& context) {
     const auto& package = context.config.package;
     const auto constant = [](Json value) {
-        return [value](Invocation& invocation, platform::Application&) { resolve(invocation, value); };
+        return [value = std::move(value)](Invocation& invocation, platform::Application&) { resolve(invocation, value); };
     };
     table.add("app.version", constant(std::string(package.version)));
     table.add("app.name", constant(std::string(package.product_name)));
