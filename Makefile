@@ -8,7 +8,7 @@ TEST_HOST := 127.0.0.1
 TEST_PORT := 47443
 TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
 
-.PHONY: all deps run build dev test test-build package bench sanitize fuzz clean
+.PHONY: all deps run build dev test test-build package bench sanitize tsan-build tidy fuzz clean
 
 all: build
 
@@ -37,7 +37,7 @@ dev: deps
 test-build:
 	@scripts/install-deps.sh build test
 	@scripts/make-test-cert.sh $(TEST_DIR)/tls $(TEST_HOST)
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVATAK_BUILD_TESTS=ON \
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_WERROR=ON \
 	  -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) -DDORVATAK_TEST_CERT=$(CURDIR)/$(TEST_DIR)/tls/cert.pem \
 	  -DDORVATAK_TEST_TLS_DIR=$(CURDIR)/$(TEST_DIR)/tls >/dev/null
 	@cmake --build $(TEST_DIR) -j$(JOBS)
@@ -62,14 +62,38 @@ bench:
 
 # The unit tests under AddressSanitizer with its leak check and UndefinedBehaviorSanitizer.
 # Built with clang: GCC 12's UBSan miscompiles some of the array indexing it instruments.
+# Then the unit tests again under ThreadSanitizer, among them the second launches that a
+# listener thread hears while the shell acts on its loop. The shell itself is not run under
+# ThreadSanitizer: GLib locks with futexes that the sanitizer cannot see, so every hand-over
+# through a GLib thread pool reads to it as a race in this project's code (docs/reliability.md).
 SANITIZE_DIR := build/sanitize
-sanitize:
-	@scripts/install-deps.sh build test fuzz
+TSAN_DIR := build/tsan
+sanitize: tsan-build
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_SANITIZE=ON -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
+	  -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_SANITIZE=ON -DDORVATAK_WERROR=ON -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j$(JOBS) --target dorvatak_unit_tests
 	@cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest -L unit --output-on-failure -j$(JOBS)
+	@cd $(TSAN_DIR) && TSAN_OPTIONS=second_deadlock_stack=1 ctest -L unit --output-on-failure -j$(JOBS)
+
+# The ThreadSanitizer build, with warnings as errors: the unit tests, and the shell too, so
+# that clang compiles the desktop backend with the project's warnings on every CI run (the
+# AddressSanitizer build compiles only the core). `make tidy` reads its compile_commands.json.
+tsan-build:
+	@scripts/install-deps.sh build test fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_SANITIZE_THREAD=ON -DDORVATAK_WERROR=ON \
+	  -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
+	@cmake --build $(TSAN_DIR) -j$(JOBS) --target dorvatak_unit_tests dorvatak
+
+# clang-tidy over every source file in src/ with the checks of .clang-tidy; any finding in
+# src/ fails. It needs the generated headers, so it uses a build that made them.
+tidy: tsan-build
+	@scripts/install-deps.sh tidy
+	@run-clang-tidy-14 -p $(TSAN_DIR) -j$(JOBS) -quiet '^$(CURDIR)/src/' >$(TSAN_DIR)/tidy.log 2>&1 \
+	  || { grep -v '^clang-tidy-14 \|^[0-9]* warnings\? generated\|^Suppressed \|^Use -header-filter' \
+	         $(TSAN_DIR)/tidy.log >&2; echo "make tidy: findings in src/ (above)" >&2; exit 1; }
+	@echo "make tidy: no findings in src/"
 
 # Every fuzz target for FUZZ_SECONDS each; tests/fuzz/run.sh prints executions and coverage.
 FUZZ_DIR := build/fuzz

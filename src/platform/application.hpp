@@ -35,6 +35,8 @@ public:
 
     virtual Result<Unit> create_tray(TrayDescription description) = 0;
     // A status icon of the page's, outside the registry: it stays while its owner holds it.
+    // By value: the backends' overrides keep what they are given; only this default drops it.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     virtual Result<std::shared_ptr<Tray>> new_tray(TrayDescription /*description*/) {
         return Result<std::shared_ptr<Tray>>::failure("this desktop shows no status icons");
     }
@@ -60,6 +62,8 @@ public:
     virtual void post(std::function<void()> task) = 0;
     // Runs `task` on the event loop's thread once `delay` has passed, from the event loop's
     // thread only. False when this desktop has no timers; the task is then dropped unrun.
+    // By value: the backends' overrides keep what they are given; only this default drops it.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     virtual bool post_after(std::chrono::milliseconds /*delay*/, std::function<void()> /*task*/) { return false; }
 
     // The desktop's notification service, or nullptr when this desktop has none.

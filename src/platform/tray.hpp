@@ -38,6 +38,8 @@ public:
     virtual void set_icon(const Icon& /*icon*/) {}
     // The page's menu in place of the icon's menu, shown as the model stands at each moment;
     // `activated` hears of every choice. nullptr leaves the icon without a menu.
+    // By value: the backends' overrides keep what they are given; only this default drops it.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     virtual void set_menu(std::shared_ptr<resources::MenuNode> /*menu*/, MenuPresenter::Activated /*activated*/) {}
     virtual void set_visible(bool /*visible*/) {}
     // Whether a press of the left button opens the menu too (the right button always does).

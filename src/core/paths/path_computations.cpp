@@ -74,7 +74,7 @@ std::string resolve(std::span<const std::string> parts, std::string_view working
     bool absolute = false;
     for (auto it = parts.rbegin(); it != parts.rend() && !absolute; ++it) {
         if (it->empty()) continue;
-        resolved = resolved.empty() ? *it : *it + "/" + resolved;
+        resolved = resolved.empty() ? *it : (*it + "/").append(resolved);
         absolute = is_absolute(*it);
     }
     if (!absolute) {

@@ -82,7 +82,7 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
     return c ^ 0xffffffffu;
 }
 
-Result<Unit> damaged(std::string why) { return Result<Unit>::failure("the PNG image is damaged: " + why); }
+Result<Unit> damaged(const std::string& why) { return Result<Unit>::failure("the PNG image is damaged: " + why); }
 
 Result<Unit> png_integrity(std::span<const std::uint8_t> bytes) {
     std::size_t at = png_signature.size();

@@ -116,7 +116,7 @@ int run_shell(platform::Backend& backend) {
                 window_state);
     if (outcome == platform::HandOverOutcome::nobody_listening) {
         // The listener runs on a worker: it only decodes and posts to the event loop.
-        backend.listen(socket_path, [&backend, &shell](std::string bytes) {
+        backend.listen(socket_path, [&backend, &shell](const std::string& bytes) {
             auto hand_over = single_instance::decode_hand_over(bytes);
             if (!hand_over) return;
             backend.post([&shell, hand_over = std::move(*hand_over)] {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,7 +31,7 @@ bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_T
 std::optional<std::string> move_into_place(const std::string& folder, const std::string& partial,
                                            const std::string& name) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const auto chosen = downloads::free_name(name, [&](const std::string& n) { return exists(folder + "/" + n); });
+        auto chosen = downloads::free_name(name, [&](const std::string& n) { return exists((folder + "/").append(n)); });
         if (!chosen) return std::nullopt;
         const std::string target = folder + "/" + *chosen;
         if (renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return chosen;

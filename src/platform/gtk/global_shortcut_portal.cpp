@@ -72,7 +72,7 @@ private:
 
     // Subscribes `step` to the answer of the next request and returns that request's token.
     std::string expect_response(Step step) {
-        const std::string token = "dorvatak" + std::to_string(++requests_);
+        std::string token = "dorvatak" + std::to_string(++requests_);
         std::string sender = g_dbus_connection_get_unique_name(bus_.get());
         sender.erase(0, 1);
         for (char& c : sender) {

@@ -173,7 +173,7 @@ void DesktopNotifications::on_web_notification_closed(WebKitNotification*, gpoin
 }
 
 void DesktopNotifications::serve_web_notifications(WebKitWebContext* context, WebKitWebView* view,
-                                                   std::vector<std::string> origins) {
+                                                   const std::vector<std::string>& origins) {
     origins_.clear();
     for (const auto& origin : origins) origins_.push_back(canonical_origin(origin.c_str()));
     signals_.emplace_back(context, "initialize-notification-permissions",

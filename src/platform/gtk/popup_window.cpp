@@ -24,7 +24,7 @@ constexpr int default_height = 640;
 
 }  // namespace
 
-PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, std::string label,
+PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label,
                          std::string requested_uri, GtkWindow* parent, platform::Application& app,
                          platform::ShellEvents& events)
     : owner_(owner),

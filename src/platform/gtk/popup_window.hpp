@@ -21,7 +21,7 @@ class NavigationController;
 // It closes on `window.close()`, on its close button, and with the application.
 class PopupWindow {
 public:
-    PopupWindow(NavigationController& owner, WebKitWebView* view, std::string label, std::string requested_uri,
+    PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label, std::string requested_uri,
                 GtkWindow* parent, platform::Application& app, platform::ShellEvents& events);
     ~PopupWindow();
     PopupWindow(const PopupWindow&) = delete;

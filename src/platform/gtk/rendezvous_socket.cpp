@@ -65,7 +65,7 @@ HandOverOutcome RendezvousSocket::hand_over(const std::string& path, std::string
         // A burst of second copies can fill the running copy's accept queue; wait for room
         // rather than starting a copy of our own.
         if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK) && attempt < connect_attempts) {
-            g_usleep(static_cast<gulong>(20000 * (attempt < 10 ? attempt + 1 : 10)));
+            g_usleep(20000UL * static_cast<gulong>(attempt < 10 ? attempt + 1 : 10));
             continue;
         }
         if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED) ||

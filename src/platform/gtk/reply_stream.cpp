@@ -64,7 +64,7 @@ int ReplyStreams::start(ReplyValue value) {
         close(ends[1]);
         return -1;
     }
-    task.release();
+    static_cast<void>(task.release());  // the writer owns it now
     return ends[1];
 }
 

@@ -103,6 +103,7 @@ WebEngine::WebEngine(const platform::MainWindowSetup& setup)
     const auto languages = spelling::spell_checking_languages(g_getenv("LANGUAGE") ? g_getenv("LANGUAGE") : "",
                                                               g_getenv("LANG") ? g_getenv("LANG") : "");
     std::vector<const char*> language_names;
+    language_names.reserve(languages.size() + 1);
     for (const auto& language : languages) language_names.push_back(language.c_str());
     language_names.push_back(nullptr);
     webkit_web_context_set_spell_checking_languages(context_.get(), language_names.data());
