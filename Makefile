@@ -8,7 +8,7 @@ TEST_HOST := 127.0.0.1
 TEST_PORT := 47443
 TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
 
-.PHONY: all deps run build dev test test-build package bench sanitize tsan-build tidy fuzz clean
+.PHONY: all deps run build dev test test-build package bench sanitize tsan-build tidy fuzz format clean
 
 all: build
 
@@ -104,6 +104,11 @@ fuzz:
 	  -DDORVATAK_FUZZ=ON -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
 	@cmake --build $(FUZZ_DIR) -j$(JOBS) --target dorvatak_fuzzers
 	@tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Lays out every C++ file as .clang-format says; `make test` fails on a file that differs.
+format:
+	@scripts/install-deps.sh test
+	@scripts/format.sh
 
 clean:
 	rm -rf build

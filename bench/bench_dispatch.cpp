@@ -22,7 +22,7 @@ struct Router {
     resources::ResourceTable resources;
     window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
-    operations::OperationContext context{config,    backend,   events,      window_state,
+    operations::OperationContext context{config,        backend,   events,      window_state,
                                          "/state.json", resources, state_saves, listeners};
     bridge::InvocationRouter router{std::move(policy::build_admission_table(origin)).value(),
                                     operations::page_calls(context)};

@@ -33,7 +33,8 @@ __attribute__((constructor)) static void prepare(void) {
 }
 
 WebKitWebContext* webkit_web_context_new_with_website_data_manager(WebKitWebsiteDataManager* manager) {
-    context_constructor real = (context_constructor)dlsym(RTLD_NEXT, "webkit_web_context_new_with_website_data_manager");
+    context_constructor real =
+        (context_constructor)dlsym(RTLD_NEXT, "webkit_web_context_new_with_website_data_manager");
     WebKitMemoryPressureSettings* settings = memory_pressure_settings();
     WebKitWebContext* context = NULL;
     if (settings) {

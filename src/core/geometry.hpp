@@ -39,7 +39,8 @@ struct PhysicalRect {
         const std::int64_t left = std::max<std::int64_t>(x, other.x);
         const std::int64_t top = std::max<std::int64_t>(y, other.y);
         const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width, std::int64_t{other.x} + other.width);
-        const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + height, std::int64_t{other.y} + other.height);
+        const std::int64_t bottom =
+            std::min<std::int64_t>(std::int64_t{y} + height, std::int64_t{other.y} + other.height);
         return left < right && top < bottom;
     }
 };

@@ -37,8 +37,7 @@ public:
                                  Activated activated) = 0;
 
     // The "about" item's dialog.
-    virtual void show_about(std::string_view product_name, std::string_view version,
-                            std::string_view description) = 0;
+    virtual void show_about(std::string_view product_name, std::string_view version, std::string_view description) = 0;
 };
 
 }  // namespace dorvatak::platform

@@ -24,8 +24,8 @@ void check_decoded(std::string_view message) {
     // Nothing is lost or invented: a message that is UTF-8 already decodes to parts that
     // encode back to it, give or take the empty token below.
     if (text::is_valid_utf8(message)) {
-        const std::string encoded = single_instance::encode_hand_over(decoded->working_directory, decoded->arguments,
-                                                                      decoded->launch_token);
+        const std::string encoded =
+            single_instance::encode_hand_over(decoded->working_directory, decoded->arguments, decoded->launch_token);
         const auto again = single_instance::decode_hand_over(encoded);
         fuzz::expect(again && again->working_directory == decoded->working_directory &&
                          again->arguments == decoded->arguments && again->launch_token == decoded->launch_token,

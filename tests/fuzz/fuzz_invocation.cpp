@@ -38,8 +38,9 @@ struct Fixture {
     resources::ResourceTable resources;
     window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
-    operations::OperationContext context{config,    backend,   events,      window_state, "/config/com.dorvatak.app/.window-state.json",
-                                         resources, state_saves, listeners};
+    operations::OperationContext context{
+        config,    backend,     events,   window_state, "/config/com.dorvatak.app/.window-state.json",
+        resources, state_saves, listeners};
     bridge::InvocationRouter router{admission_table(), operations::page_calls(context)};
     std::vector<std::string> names;
 
@@ -70,9 +71,15 @@ struct Fixture {
 
 std::string page_address(FuzzedDataProvider& input) {
     static const char* const addresses[] = {
-        "https://127.0.0.1:47443/",     "https://127.0.0.1:47443/a/b?c=d#e", "dorvatak://localhost/",
-        "https://127.0.0.1:47444/",     "http://127.0.0.1:47443/",          "https://127.0.0.1.evil/",
-        "blob:https://127.0.0.1:47443/0", "data:text/html,x",               "",
+        "https://127.0.0.1:47443/",
+        "https://127.0.0.1:47443/a/b?c=d#e",
+        "dorvatak://localhost/",
+        "https://127.0.0.1:47444/",
+        "http://127.0.0.1:47443/",
+        "https://127.0.0.1.evil/",
+        "blob:https://127.0.0.1:47443/0",
+        "data:text/html,x",
+        "",
     };
     const auto pick = input.ConsumeIntegralInRange<std::size_t>(0, std::size(addresses));
     if (pick == std::size(addresses)) return input.ConsumeRandomLengthString(96);
@@ -82,45 +89,71 @@ std::string page_address(FuzzedDataProvider& input) {
 // The argument keys that the page commands and the platform operations read, and now and
 // then any other text.
 std::string key(FuzzedDataProvider& input) {
-    static const char* const keys[] = {
-        "label", "name", "text", "width", "height", "event", "handler", "eventId", "target", "payload",
-        "title", "id", "path", "paths", "icon", "menu", "item", "items", "kind", "x", "y", "position",
-        "enabled", "checked", "accelerator", "handle", "rgba", "bytes", "body", "types", "tooltip",
-        "tempDirPath", "showMenuOnLeftClick", "iconAsTemplate", "asTemplate", "predefined", "directory",
-        "ext", "notifications", "windowLabel", "submenu", "visible"};
+    static const char* const keys[] = {"label",          "name",        "text",
+                                       "width",          "height",      "event",
+                                       "handler",        "eventId",     "target",
+                                       "payload",        "title",       "id",
+                                       "path",           "paths",       "icon",
+                                       "menu",           "item",        "items",
+                                       "kind",           "x",           "y",
+                                       "position",       "enabled",     "checked",
+                                       "accelerator",    "handle",      "rgba",
+                                       "bytes",          "body",        "types",
+                                       "tooltip",        "tempDirPath", "showMenuOnLeftClick",
+                                       "iconAsTemplate", "asTemplate",  "predefined",
+                                       "directory",      "ext",         "notifications",
+                                       "windowLabel",    "submenu",     "visible"};
     if (input.ConsumeIntegralInRange<int>(0, 15) == 0) return input.ConsumeRandomLengthString(12);
     return keys[input.ConsumeIntegralInRange<std::size_t>(0, std::size(keys) - 1)];
 }
 
 // Words that operations give a meaning to: item kinds, predefined items, directories, themes.
-constexpr const char* words[] = {"main",   "check",     "submenu", "separator", "icon",      "copy",
-                                 "paste",  "quit",      "about",   "hide",      "minimize",  "select_all",
-                                 "dark",   "light",     "granted", "denied",    "dt-toggle-focus",
-                                 "/images/red.png", "/tmp/../etc/passwd", "klasik-1.mp3", "", "Kes\u0130"};
+constexpr const char* words[] = {"main",
+                                 "check",
+                                 "submenu",
+                                 "separator",
+                                 "icon",
+                                 "copy",
+                                 "paste",
+                                 "quit",
+                                 "about",
+                                 "hide",
+                                 "minimize",
+                                 "select_all",
+                                 "dark",
+                                 "light",
+                                 "granted",
+                                 "denied",
+                                 "dt-toggle-focus",
+                                 "/images/red.png",
+                                 "/tmp/../etc/passwd",
+                                 "klasik-1.mp3",
+                                 "",
+                                 "Kes\u0130"};
 
 Json json_value(FuzzedDataProvider& input, int depth) {
     switch (input.ConsumeIntegralInRange<int>(0, depth > 3 ? 7 : 9)) {
-        case 0: return nullptr;
-        case 1: return input.ConsumeBool();
-        // Handles of page resources are small integers, counted from one.
-        case 2: return input.ConsumeIntegralInRange<int>(-1, 8);
-        case 3: return input.ConsumeIntegral<std::int64_t>();
-        case 4: return input.ConsumeIntegral<std::uint64_t>();
-        case 5: return input.ConsumeFloatingPoint<double>();
-        case 6: return words[input.ConsumeIntegralInRange<std::size_t>(0, std::size(words) - 1)];
-        case 7: return input.ConsumeRandomLengthString(32);
-        case 8: {
-            Json array = Json::array();
-            for (int n = input.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) array.push_back(json_value(input, depth + 1));
-            return array;
+    case 0: return nullptr;
+    case 1: return input.ConsumeBool();
+    // Handles of page resources are small integers, counted from one.
+    case 2: return input.ConsumeIntegralInRange<int>(-1, 8);
+    case 3: return input.ConsumeIntegral<std::int64_t>();
+    case 4: return input.ConsumeIntegral<std::uint64_t>();
+    case 5: return input.ConsumeFloatingPoint<double>();
+    case 6: return words[input.ConsumeIntegralInRange<std::size_t>(0, std::size(words) - 1)];
+    case 7: return input.ConsumeRandomLengthString(32);
+    case 8: {
+        Json array = Json::array();
+        for (int n = input.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) array.push_back(json_value(input, depth + 1));
+        return array;
+    }
+    default: {
+        Json object = Json::object();
+        for (int n = input.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) {
+            object[key(input)] = json_value(input, depth + 1);
         }
-        default: {
-            Json object = Json::object();
-            for (int n = input.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) {
-                object[key(input)] = json_value(input, depth + 1);
-            }
-            return object;
-        }
+        return object;
+    }
     }
 }
 
@@ -134,18 +167,17 @@ Json argument_object(FuzzedDataProvider& input) {
 
 Payload payload(FuzzedDataProvider& input) {
     switch (input.ConsumeIntegralInRange<int>(0, 2)) {
-        case 0: {
-            const auto bytes = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 64));
-            return Bytes(bytes.begin(), bytes.end());
-        }
-        case 1: {
-            // What the transport does with the page's JSON text: what does not parse stays
-            // the parser's "discarded" value, for the router to refuse.
-            const std::string text = input.ConsumeRandomLengthString(256);
-            return Json::parse(text, nullptr, /*allow_exceptions=*/false);
-        }
-        default:
-            return argument_object(input);
+    case 0: {
+        const auto bytes = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 64));
+        return Bytes(bytes.begin(), bytes.end());
+    }
+    case 1: {
+        // What the transport does with the page's JSON text: what does not parse stays
+        // the parser's "discarded" value, for the router to refuse.
+        const std::string text = input.ConsumeRandomLengthString(256);
+        return Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    }
+    default: return argument_object(input);
     }
 }
 
@@ -162,10 +194,15 @@ void set_desktop(FuzzedDataProvider& input, fakes::DesktopFake& desktop, fakes::
     for (int n = input.ConsumeIntegralInRange<int>(0, 2); n > 0; --n) {
         app.monitor_list.push_back(Monitor{"m", rect(), rect(), double(input.ConsumeIntegralInRange<int>(1, 3))});
     }
-    if (input.ConsumeBool()) window.position.reset();
-    else window.position = PhysicalPosition{input.ConsumeIntegral<std::int32_t>(), input.ConsumeIntegral<std::int32_t>()};
-    if (input.ConsumeBool()) window.size.reset();
-    else window.size = PhysicalSize{input.ConsumeIntegral<std::uint32_t>(), input.ConsumeIntegral<std::uint32_t>()};
+    if (input.ConsumeBool())
+        window.position.reset();
+    else
+        window.position =
+            PhysicalPosition{input.ConsumeIntegral<std::int32_t>(), input.ConsumeIntegral<std::int32_t>()};
+    if (input.ConsumeBool())
+        window.size.reset();
+    else
+        window.size = PhysicalSize{input.ConsumeIntegral<std::uint32_t>(), input.ConsumeIntegral<std::uint32_t>()};
     if (!app.monitor_list.empty() && input.ConsumeBool()) window.monitor = app.monitor_list.front();
     window.visible = input.ConsumeBool();
     window.maximized = input.ConsumeBool();
@@ -233,9 +270,11 @@ void menu_graph(FuzzedDataProvider& input, Fixture& fixture, fakes::DesktopFake&
                 const platform::PageSender& sender) {
     std::vector<resources::Handle> handles;
     const auto some_handle = [&]() -> Json {
-        if (handles.empty() || input.ConsumeIntegralInRange<int>(0, 15) == 0) return input.ConsumeIntegralInRange<int>(0, 3);
+        if (handles.empty() || input.ConsumeIntegralInRange<int>(0, 15) == 0)
+            return input.ConsumeIntegralInRange<int>(0, 3);
         // Mostly the newest ones, so that chains and layers grow.
-        const std::size_t back = std::min<std::size_t>(handles.size() - 1, input.ConsumeIntegralInRange<std::size_t>(0, 3));
+        const std::size_t back =
+            std::min<std::size_t>(handles.size() - 1, input.ConsumeIntegralInRange<std::size_t>(0, 3));
         return input.ConsumeBool() ? handles[handles.size() - 1 - back]
                                    : handles[input.ConsumeIntegralInRange<std::size_t>(0, handles.size() - 1)];
     };
@@ -250,33 +289,35 @@ void menu_graph(FuzzedDataProvider& input, Fixture& fixture, fakes::DesktopFake&
         std::string command;
         Json args = Json::object();
         switch (input.ConsumeIntegralInRange<int>(0, 7)) {
-            case 0:
-                command = "menu.new";
-                args = {{"kind", "item"}, {"text", "x"}, {"id", some_id()}};
-                break;
-            case 1:
-            case 2:
-                command = "menu.new";
-                args = {{"kind", input.ConsumeBool() ? "submenu" : "menu"}, {"text", "s"}, {"id", some_id()},
-                        {"items", some_items()}};
-                break;
-            case 3:
-            case 4:
-                command = input.ConsumeBool() ? "menu.append" : "menu.prepend";
-                args = {{"handle", some_handle()}, {"items", some_items()}};
-                break;
-            case 5:
-                command = "menu.remove_at";
-                args = {{"handle", some_handle()}, {"position", input.ConsumeIntegralInRange<int>(0, 3)}};
-                break;
-            case 6:
-                command = "menu.get";
-                args = {{"handle", some_handle()}, {"id", some_id()}};
-                break;
-            default:
-                command = "menu.set_text";
-                args = {{"handle", some_handle()}, {"text", "t"}};
-                break;
+        case 0:
+            command = "menu.new";
+            args = {{"kind", "item"}, {"text", "x"}, {"id", some_id()}};
+            break;
+        case 1:
+        case 2:
+            command = "menu.new";
+            args = {{"kind", input.ConsumeBool() ? "submenu" : "menu"},
+                    {"text", "s"},
+                    {"id", some_id()},
+                    {"items", some_items()}};
+            break;
+        case 3:
+        case 4:
+            command = input.ConsumeBool() ? "menu.append" : "menu.prepend";
+            args = {{"handle", some_handle()}, {"items", some_items()}};
+            break;
+        case 5:
+            command = "menu.remove_at";
+            args = {{"handle", some_handle()}, {"position", input.ConsumeIntegralInRange<int>(0, 3)}};
+            break;
+        case 6:
+            command = "menu.get";
+            args = {{"handle", some_handle()}, {"id", some_id()}};
+            break;
+        default:
+            command = "menu.set_text";
+            args = {{"handle", some_handle()}, {"text", "t"}};
+            break;
         }
         const std::size_t before = log.replies.size();
         fixture.router.route(desktop, Invocation{command, Payload(args), log.responder()}, sender);
@@ -284,11 +325,13 @@ void menu_graph(FuzzedDataProvider& input, Fixture& fixture, fakes::DesktopFake&
         const Reply& reply = log.replies.back();
         if (reply.kind != Reply::Kind::resolved) continue;
         const Json& value = std::get<Json>(reply.value.value);
-        if (command == "menu.new" && value.contains("handle")) handles.push_back(value["handle"].get<resources::Handle>());
+        if (command == "menu.new" && value.contains("handle"))
+            handles.push_back(value["handle"].get<resources::Handle>());
         if (command == "menu.get" && args["handle"].is_number_integer() && args["handle"].get<std::int64_t>() > 0) {
             const auto node = node_at(fixture.resources, args["handle"].get<resources::Handle>());
             const auto expected = node ? first_in_order(*node, args["id"].get<std::string>()) : nullptr;
-            const auto got = value.is_null() ? nullptr : node_at(fixture.resources, value["handle"].get<resources::Handle>());
+            const auto got =
+                value.is_null() ? nullptr : node_at(fixture.resources, value["handle"].get<resources::Handle>());
             fuzz::expect(got.get() == static_cast<resources::MenuNode*>(expected.get()),
                          "menu.get did not find the first match in order", args.dump());
         }

@@ -32,10 +32,10 @@ std::string escape_regexp(std::string_view text) {
 
 std::string modifier_text(url::Part::Modifier modifier) {
     switch (modifier) {
-        case url::Part::Modifier::optional: return "?";
-        case url::Part::Modifier::zero_or_more: return "*";
-        case url::Part::Modifier::one_or_more: return "+";
-        case url::Part::Modifier::none: break;
+    case url::Part::Modifier::optional: return "?";
+    case url::Part::Modifier::zero_or_more: return "*";
+    case url::Part::Modifier::one_or_more: return "+";
+    case url::Part::Modifier::none: break;
     }
     return "";
 }
@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pcre2_set_match_limit(limits.get(), 200000);
     const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
         pcre2_match_data_create_from_pattern(oracle.get(), nullptr), pcre2_match_data_free);
-    const int found = pcre2_match(oracle.get(), reinterpret_cast<PCRE2_SPTR>(candidate.data()), candidate.size(), 0,
-                                  0, match.get(), limits.get());
+    const int found = pcre2_match(oracle.get(), reinterpret_cast<PCRE2_SPTR>(candidate.data()), candidate.size(), 0, 0,
+                                  match.get(), limits.get());
     if (found == PCRE2_ERROR_MATCHLIMIT || found == PCRE2_ERROR_DEPTHLIMIT) return 0;
     fuzz::expect(found > 0 || found == PCRE2_ERROR_NOMATCH, "the oracle failed", expression);
     const bool expected = found > 0;

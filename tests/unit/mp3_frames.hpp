@@ -191,7 +191,8 @@ inline std::optional<Id3Tag> parse_id3v2(ByteView file) {
             return tag;
         }
         Id3Frame frame;
-        frame.id.assign(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        frame.id.assign(file.begin() + static_cast<std::ptrdiff_t>(at),
+                        file.begin() + static_cast<std::ptrdiff_t>(at + 4));
         frame.flags = static_cast<std::uint16_t>(file[at + 8] << 8 | file[at + 9]);
         frame.body.assign(file.begin() + static_cast<std::ptrdiff_t>(at + 10),
                           file.begin() + static_cast<std::ptrdiff_t>(at + 10 + size));
@@ -234,7 +235,8 @@ inline std::optional<InfoFrame> parse_info_frame(const FrameHeader& h, ByteView 
         return std::nullopt;
     }
     InfoFrame info;
-    info.marker.assign(frame.begin() + static_cast<std::ptrdiff_t>(at), frame.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    info.marker.assign(frame.begin() + static_cast<std::ptrdiff_t>(at),
+                       frame.begin() + static_cast<std::ptrdiff_t>(at + 4));
     if (info.marker != "Info" && info.marker != "Xing") {
         return std::nullopt;
     }

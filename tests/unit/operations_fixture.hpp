@@ -219,7 +219,7 @@ public:
 
     std::unique_ptr<fakes::FakeApplication> app;
     std::function<void(fakes::FakeApplication&)> prepare_app;  // before the core sees the application
-    std::vector<std::string> life;  // the calls of the main window's life, in order
+    std::vector<std::string> life;                             // the calls of the main window's life, in order
 };
 
 // Records the menu activations and close requests that reach the core's handlers.
@@ -260,7 +260,7 @@ protected:
     resources::ResourceTable resources;
     window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
-    operations::OperationContext context{config,    backend,     events,   window_state,
+    operations::OperationContext context{config,     backend,   events,      window_state,
                                          state_file, resources, state_saves, listeners};
     bridge::CallRegistry table = operations::page_calls(context);
     DesktopFake app;

@@ -66,15 +66,15 @@ TEST(DeepLink, RefusesWhatLeavesTheApplicationOrIsMalformed) {
     for (const auto& c : cases) {
         const auto address = deep_link_address(scope, c.argument);
         ASSERT_FALSE(address) << c.argument.substr(0, 80) << " gave " << address.value();
-        EXPECT_NE(address.error().find(c.reason_part), std::string::npos) << c.argument.substr(0, 80) << ": "
-                                                                            << address.error();
+        EXPECT_NE(address.error().find(c.reason_part), std::string::npos)
+            << c.argument.substr(0, 80) << ": " << address.error();
     }
 }
 
 TEST(DeepLink, CommandLineTakesTheFirstLinkAndNamesTheRest) {
-    const auto request = read_launch_arguments(
-        scope, {"--unknown", "dorvatak://open/a", "dorvatak://open/b", std::string("bad\nline\x1b[31m"),
-                std::string(1024 * 1024, 'y')});
+    const auto request =
+        read_launch_arguments(scope, {"--unknown", "dorvatak://open/a", "dorvatak://open/b",
+                                      std::string("bad\nline\x1b[31m"), std::string(1024 * 1024, 'y')});
     ASSERT_TRUE(request.address);
     EXPECT_EQ(*request.address, "https://app.example.com/a");
     ASSERT_EQ(request.ignored.size(), 4u);

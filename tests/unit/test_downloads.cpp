@@ -32,11 +32,15 @@ TEST(DownloadName, HostileSuggestionsBecomeSafeNames) {
         {"  spaced  .txt  ", "spaced  .txt"},
         {"a\nb\rc\td\x1b[31m.txt", "abcd[31m.txt"},
         {"nul\0byte.txt"s, "nulbyte.txt"},
-        {"\x7f\xc2\x85x.txt", "x.txt"},                            // DEL and a C1 control
-        {"invoice\xE2\x80\xAEtxt.exe", "invoicetxt.exe"},          // right-to-left override
-        {"a\xE2\x80\x8F\xE2\x81\xA6\xE2\x81\xA9" "b.png", "ab.png"},  // a mark and an isolate
-        {"\xEF\xBB\xBF" "bom.txt", "bom.txt"},
-        {"bad\xff\xfe.txt", "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt"},    // not UTF-8
+        {"\x7f\xc2\x85x.txt", "x.txt"},                    // DEL and a C1 control
+        {"invoice\xE2\x80\xAEtxt.exe", "invoicetxt.exe"},  // right-to-left override
+        {"a\xE2\x80\x8F\xE2\x81\xA6\xE2\x81\xA9"
+         "b.png",
+         "ab.png"},  // a mark and an isolate
+        {"\xEF\xBB\xBF"
+         "bom.txt",
+         "bom.txt"},
+        {"bad\xff\xfe.txt", "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt"},  // not UTF-8
         {long_stem + ".tar.gz", std::string(197, 'a') + ".gz"},
         {std::string(250, 'b'), std::string(200, 'b')},
     };

@@ -15,9 +15,8 @@ TEST(FindPosition, StepsWrapAtBothEnds) {
         std::string label;
     };
     const std::vector<Case> cases = {
-        {12, "", "1 / 12"},   {12, "nn", "3 / 12"},       {12, "p", "12 / 12"}, {12, "pn", "1 / 12"},
-        {3, "nnn", "1 / 3"},  {3, "nnnn", "2 / 3"},       {1, "n", "1 / 1"},    {1, "p", "1 / 1"},
-        {0, "", "0 / 0"},     {0, "npnp", "0 / 0"},
+        {12, "", "1 / 12"},   {12, "nn", "3 / 12"}, {12, "p", "12 / 12"}, {12, "pn", "1 / 12"}, {3, "nnn", "1 / 3"},
+        {3, "nnnn", "2 / 3"}, {1, "n", "1 / 1"},    {1, "p", "1 / 1"},    {0, "", "0 / 0"},     {0, "npnp", "0 / 0"},
     };
     for (const auto& c : cases) {
         FindPosition position;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/config/app_config.hpp"
+#include "core/offline/offline_retry.hpp"
 #include "core/single_instance/rendezvous_location.hpp"
 #include "core/startup/command_line.hpp"
-#include "core/offline/offline_retry.hpp"
 #include "core/text/utf8.hpp"
 
 namespace dorvatak::single_instance {
@@ -154,9 +154,10 @@ TEST(HandOver, DecodesOddMessagesWithoutFailing) {
 }
 
 TEST(Utf8, Validation) {
-    for (const char* good : {"", "ascii", "ü", "€", "𝄞", "\xEF\xBF\xBD"}) EXPECT_TRUE(text::is_valid_utf8(good)) << good;
-    for (const char* bad : {"\x80", "\xC0\x80", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
-                            "\xFF"}) {
+    for (const char* good : {"", "ascii", "ü", "€", "𝄞", "\xEF\xBF\xBD"})
+        EXPECT_TRUE(text::is_valid_utf8(good)) << good;
+    for (const char* bad :
+         {"\x80", "\xC0\x80", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF"}) {
         EXPECT_FALSE(text::is_valid_utf8(bad)) << bad;
         EXPECT_TRUE(text::is_valid_utf8(text::to_valid_utf8(bad)));
     }

@@ -13,8 +13,8 @@ using fakes::OperationsTest;
 TEST(ImageHeader, FormatAndSizeFromTheHeaderAlone) {
     // A PNG signature and IHDR of a 640 x 3 image, the pixel data left out: the header is all
     // that is read.
-    const Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                    0,    0,   2,   0x80, 0,    0,    0,    3};
+    const Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
+                    'I',  'H', 'D', 'R', 0,    0,    2,    0x80, 0, 0, 0, 3};
     auto header = resources::read_image_header(png);
     ASSERT_TRUE(header) << header.error();
     EXPECT_EQ(header.value().format, resources::ImageFormat::png);
@@ -53,9 +53,10 @@ TEST(ImageHeader, EverythingElseIsRefusedBeforeAnyDecoder) {
 
 TEST(ImageIntegrity, APngMustBeWholeAndAJpegMustEnd) {
     // A 1 x 1 PNG as image tools write it: IHDR, IDAT, IEND.
-    const Bytes png = resources::base64_decode(
-                          "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
-                          .value();
+    const Bytes png =
+        resources::base64_decode(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
+            .value();
     const auto png_check = [](const Bytes& bytes) {
         auto whole = resources::check_image_integrity(bytes, resources::ImageFormat::png);
         return whole ? std::string("whole") : whole.error();
@@ -76,9 +77,9 @@ TEST(ImageIntegrity, APngMustBeWholeAndAJpegMustEnd) {
 
     const Bytes jpeg{0xff, 0xd8, 0xff, 0xda, 0, 2, 1, 2, 0xff, 0xd9};
     EXPECT_TRUE(resources::check_image_integrity(jpeg, resources::ImageFormat::jpeg));
-    EXPECT_EQ(resources::check_image_integrity(Bytes(jpeg.begin(), jpeg.end() - 1), resources::ImageFormat::jpeg)
-                  .error(),
-              "the JPEG image is cut short");
+    EXPECT_EQ(
+        resources::check_image_integrity(Bytes(jpeg.begin(), jpeg.end() - 1), resources::ImageFormat::jpeg).error(),
+        "the JPEG image is cut short");
 }
 
 TEST(ImageSize, LimitsOfWidthHeightAndArea) {
@@ -97,14 +98,10 @@ TEST(Base64Decoding, StrictDecoding) {
     EXPECT_EQ(resources::base64_decode("AQIDBA").value(), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(resources::base64_decode("+/+/").value(), (Bytes{0xfb, 0xff, 0xbf}));
     const std::pair<std::string, std::string> bad[] = {
-        {"AQIDBA=", "misplaced padding"},
-        {"AQ===", "misplaced padding"},
-        {"A", "a truncated last group"},
-        {"AQ=D", "a \"=\" at offset 2"},
-        {"AQ I", "a \" \" at offset 2"},
-        {"AQ\nI", "the byte 10 at offset 2"},
-        {"-_8=", "a \"-\" at offset 0"},
-        {"AR==", "stray bits in the last group"},
+        {"AQIDBA=", "misplaced padding"}, {"AQ===", "misplaced padding"},
+        {"A", "a truncated last group"},  {"AQ=D", "a \"=\" at offset 2"},
+        {"AQ I", "a \" \" at offset 2"},  {"AQ\nI", "the byte 10 at offset 2"},
+        {"-_8=", "a \"-\" at offset 0"},  {"AR==", "stray bits in the last group"},
     };
     for (const auto& [text, why] : bad) {
         const auto decoded = resources::base64_decode(text);

@@ -12,9 +12,7 @@ using resources::MenuItem;
 using resources::MenuItemKind;
 
 std::shared_ptr<MenuItem> item(std::string id) { return std::make_shared<MenuItem>(MenuItemKind::normal, id, id); }
-std::shared_ptr<MenuItem> submenu(std::string id) {
-    return std::make_shared<MenuItem>(MenuItemKind::submenu, id, id);
-}
+std::shared_ptr<MenuItem> submenu(std::string id) { return std::make_shared<MenuItem>(MenuItemKind::submenu, id, id); }
 
 std::vector<std::string> ids(const resources::MenuNode& node) {
     std::vector<std::string> out;
@@ -121,7 +119,8 @@ TEST_F(MenuOperations, BuildChangeAndListAMenu) {
     const Json quit = make({{"kind", "predefined"}, {"predefined", "quit"}, {"id", "quit"}});
     const Json sub = make({{"kind", "submenu"}, {"text", "Daha"}, {"items", {check["handle"]}}});
 
-    EXPECT_EQ(ok(call("menu.append", {{"handle", menu["handle"]}, {"items", {open["handle"], quit["handle"]}}})), nullptr);
+    EXPECT_EQ(ok(call("menu.append", {{"handle", menu["handle"]}, {"items", {open["handle"], quit["handle"]}}})),
+              nullptr);
     EXPECT_EQ(ok(call("menu.insert", {{"handle", menu["handle"]}, {"items", separator["handle"]}, {"position", 1}})),
               nullptr);
     EXPECT_EQ(ok(call("menu.prepend", {{"handle", menu["handle"]}, {"items", {sub["handle"]}}})), nullptr);
@@ -158,37 +157,52 @@ TEST_F(MenuOperations, WrongKindsAndBadValuesAreRejected) {
     const Json plain = make({{"kind", "item"}, {"text", "x"}});
     const Json image = ok(call("image.new", {{"rgba", {0, 0, 0, 0}}, {"width", 1}, {"height", 1}}));
     const std::tuple<std::string, Json, std::string> cases[] = {
-        {"menu.new", {{"kind", "button"}},
+        {"menu.new",
+         {{"kind", "button"}},
          "invalid args `kind` for command `menu.new`: invalid value: string \"button\", expected one of menu, item, "
          "check, icon, submenu, predefined"},
-        {"menu.new", {{"kind", "item"}}, "invalid args `text` for command `menu.new`: command menu.new missing required key text"},
-        {"menu.new", {{"kind", "predefined"}, {"predefined", "fly"}},
+        {"menu.new",
+         {{"kind", "item"}},
+         "invalid args `text` for command `menu.new`: command menu.new missing required key text"},
+        {"menu.new",
+         {{"kind", "predefined"}, {"predefined", "fly"}},
          "invalid args `predefined` for command `menu.new`: invalid value: string \"fly\", expected one of "
          "separator, undo, redo, cut, copy, paste, select_all, minimize, maximize, hide, close_window, quit, about"},
-        {"menu.new", {{"kind", "item"}, {"text", "x"}, {"accelerator", "Ctrl+Nope"}},
+        {"menu.new",
+         {{"kind", "item"}, {"text", "x"}, {"accelerator", "Ctrl+Nope"}},
          "invalid args `accelerator` for command `menu.new`: invalid value: "},
-        {"menu.append", {{"handle", plain["handle"]}, {"items", {plain["handle"]}}},
+        {"menu.append",
+         {{"handle", plain["handle"]}, {"items", {plain["handle"]}}},
          "invalid args `handle` for command `menu.append`: the resource with the handle 2 is a menu item that holds "
          "no items, not a menu or submenu"},
-        {"menu.append", {{"handle", image["handle"]}, {"items", {plain["handle"]}}},
+        {"menu.append",
+         {{"handle", image["handle"]}, {"items", {plain["handle"]}}},
          "invalid args `handle` for command `menu.append`: the resource with the handle 3 is an image, not a menu or "
          "submenu"},
-        {"menu.append", {{"handle", menu["handle"]}, {"items", {plain["handle"], menu["handle"]}}},
+        {"menu.append",
+         {{"handle", menu["handle"]}, {"items", {plain["handle"], menu["handle"]}}},
          "invalid args `items` for command `menu.append`: the resource with the handle 1 is a menu, not a menu item"},
-        {"menu.append", {{"handle", menu["handle"]}, {"items", "2"}},
+        {"menu.append",
+         {{"handle", menu["handle"]}, {"items", "2"}},
          "invalid args `items` for command `menu.append`: invalid type: string \"2\", expected a menu item handle or "
          "an array of them"},
-        {"menu.insert", {{"handle", menu["handle"]}, {"items", {plain["handle"]}}, {"position", 3}},
+        {"menu.insert",
+         {{"handle", menu["handle"]}, {"items", {plain["handle"]}}, {"position", 3}},
          "invalid args `position` for command `menu.insert`: the position 3 is outside a menu of 0 items"},
-        {"menu.text", {{"handle", menu["handle"]}},
+        {"menu.text",
+         {{"handle", menu["handle"]}},
          "invalid args `handle` for command `menu.text`: the resource with the handle 1 is a menu, not a menu item"},
-        {"menu.is_checked", {{"handle", plain["handle"]}},
+        {"menu.is_checked",
+         {{"handle", plain["handle"]}},
          "invalid args `handle` for command `menu.is_checked`: the menu item is not a check item"},
-        {"menu.set_icon", {{"handle", plain["handle"]}, {"icon", image["handle"]}},
+        {"menu.set_icon",
+         {{"handle", plain["handle"]}, {"icon", image["handle"]}},
          "invalid args `handle` for command `menu.set_icon`: the menu item is not an icon item"},
-        {"menu.popup", {{"handle", menu["handle"]}, {"x", 5}},
+        {"menu.popup",
+         {{"handle", menu["handle"]}, {"x", 5}},
          "invalid args `y` for command `menu.popup`: command menu.popup missing required key y"},
-        {"menu.popup", {{"handle", menu["handle"]}, {"label", "other"}},
+        {"menu.popup",
+         {{"handle", menu["handle"]}, {"label", "other"}},
          "invalid args `label` for command `menu.popup`: there is no window labelled \"other\""},
     };
     for (const auto& [command, args, text] : cases) {
@@ -198,8 +212,9 @@ TEST_F(MenuOperations, WrongKindsAndBadValuesAreRejected) {
     // A failed append changes nothing, also when some of its items would have fitted.
     const Json other = make({{"kind", "item"}, {"text", "y"}});
     ok(call("menu.append", {{"handle", menu["handle"]}, {"items", {plain["handle"]}}}));
-    EXPECT_EQ(rejected(call("menu.append", {{"handle", menu["handle"]}, {"items", {other["handle"], plain["handle"]}}})),
-              "invalid args `items` for command `menu.append`: the item is in this menu already");
+    EXPECT_EQ(
+        rejected(call("menu.append", {{"handle", menu["handle"]}, {"items", {other["handle"], plain["handle"]}}})),
+        "invalid args `items` for command `menu.append`: the item is in this menu already");
     EXPECT_EQ(ok(call("menu.items", {{"handle", menu["handle"]}})).size(), 1u);
 }
 
@@ -229,8 +244,8 @@ TEST_F(MenuOperations, ChoosingAnItemTellsThePageAndTheMenuHandler) {
     const Json show = make({{"kind", "item"}, {"id", "show"}, {"text", "Göster"}});
     const Json close = make({{"kind", "predefined"}, {"predefined", "close_window"}});
     const Json quit = make({{"kind", "predefined"}, {"predefined", "quit"}});
-    ok(call("menu.append", {{"handle", menu["handle"]}, {"items", {check["handle"], show["handle"], close["handle"],
-                                                                    quit["handle"]}}}));
+    ok(call("menu.append", {{"handle", menu["handle"]},
+                            {"items", {check["handle"], show["handle"], close["handle"], quit["handle"]}}}));
     EXPECT_EQ(ok(call("menu.popup", {{"handle", menu["handle"]}, {"x", 10}, {"y", 20.5}})), nullptr);
     ASSERT_EQ(app.presenter.popups.size(), 1u);
     auto& shown = app.presenter.popups.front();
@@ -238,21 +253,18 @@ TEST_F(MenuOperations, ChoosingAnItemTellsThePageAndTheMenuHandler) {
     ASSERT_TRUE(shown.position);
     EXPECT_EQ(shown.position->y, 20.5);
 
-    const auto choose = [&](const Json& handle) {
-        shown.activated(std::static_pointer_cast<MenuItem>(node(handle)));
-    };
+    const auto choose = [&](const Json& handle) { shown.activated(std::static_pointer_cast<MenuItem>(node(handle))); };
     choose(check["handle"]);
     choose(check["handle"]);
     choose(show["handle"]);
     choose(close["handle"]);
     choose(quit["handle"]);
     using fakes::Emitted;
-    EXPECT_EQ(app.base.emitted,
-              (std::vector<Emitted>{{"main", "dt-menu-item", {{"id", "mute"}, {"checked", true}}},
-                                    {"main", "dt-menu-item", {{"id", "mute"}, {"checked", false}}},
-                                    {"main", "dt-menu-item", {{"id", "show"}}},
-                                    {"main", "dt-menu-item", {{"id", close["id"]}}},
-                                    {"main", "dt-menu-item", {{"id", quit["id"]}}}}));
+    EXPECT_EQ(app.base.emitted, (std::vector<Emitted>{{"main", "dt-menu-item", {{"id", "mute"}, {"checked", true}}},
+                                                      {"main", "dt-menu-item", {{"id", "mute"}, {"checked", false}}},
+                                                      {"main", "dt-menu-item", {{"id", "show"}}},
+                                                      {"main", "dt-menu-item", {{"id", close["id"]}}},
+                                                      {"main", "dt-menu-item", {{"id", quit["id"]}}}}));
     EXPECT_EQ(events.menu_items, (std::vector<std::string>{"mute", "mute", "show", close["id"], quit["id"]}));
     EXPECT_EQ(events.close_requests, std::vector<std::string>{"main"});
     EXPECT_EQ(app.base.exit_requests, std::vector<int>{0});
@@ -284,7 +296,8 @@ TEST_F(MenuOperations, DefaultMenuAndWindowMenus) {
     EXPECT_EQ(rejected(call("menu.set_as_help_menu", {{"handle", 99}})),
               "invalid args `handle` for command `menu.set_as_help_menu`: there is no resource with the handle 99");
     app.has_presenter = false;
-    EXPECT_EQ(rejected(call("menu.popup", {{"handle", menu["handle"]}})), "`menu.popup` is not available on this desktop");
+    EXPECT_EQ(rejected(call("menu.popup", {{"handle", menu["handle"]}})),
+              "`menu.popup` is not available on this desktop");
 }
 
 TEST_F(MenuOperations, APageThatGoesTakesItsMenusWithIt) {

@@ -183,8 +183,9 @@ TEST(MenuShapes, AGrowthOverTheBoundAtAnyContainerChangesNothing) {
     // a1 is listed 2^10 times below the top layer: one more item there is 1024 more entries
     // wherever the top is shown. The top takes them, the root cannot.
     auto a1 = item_named(layers, "a1");
-    EXPECT_EQ(a1->insert(leaf("z"), 2).error(),
-              "a menu may show at most 10000 entries, a submenu's counted wherever it is listed; this would make 10216");
+    EXPECT_EQ(
+        a1->insert(leaf("z"), 2).error(),
+        "a menu may show at most 10000 entries, a submenu's counted wherever it is listed; this would make 10216");
     EXPECT_EQ(a1->items().size(), 2u);
     EXPECT_EQ(a1->entries(), 2u);
     EXPECT_EQ(layers.top->entries(), 8190u);

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <span>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,8 +81,13 @@ Bytes read_track(const std::string& name) {
 
 TEST(Base64, Rfc4648TestVectors) {
     const std::pair<std::string_view, std::string_view> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [input, expected] : vectors) {
         EXPECT_EQ(base64_encode(bytes_of(input)), expected) << '"' << input << '"';
@@ -158,8 +163,7 @@ TEST(Base64, PartsInAnySizeMakeTheWholeText) {
 
 TEST(Base64, LengthIsFourPerStartedGroupOfThree) {
     const std::pair<std::size_t, std::size_t> lengths[] = {
-        {0, 0}, {1, 4}, {2, 4}, {3, 4}, {4, 8}, {511'126, 681'504}, {2'358'105, 3'144'140},
-        {4'803'979, 6'405'308},
+        {0, 0}, {1, 4}, {2, 4}, {3, 4}, {4, 8}, {511'126, 681'504}, {2'358'105, 3'144'140}, {4'803'979, 6'405'308},
     };
     for (const auto& [bytes, characters] : lengths) {
         EXPECT_EQ(base64_length(bytes), characters) << bytes;
@@ -174,9 +178,9 @@ struct TrackReply {
 };
 
 const TrackReply replies[] = {
-    {"klasik-1.mp3", 511'126, 681'504, "=="},   {"klasik-2.mp3", 2'358'105, 3'144'140, ""},
-    {"klasik-3.mp3", 1'362'015, 1'816'020, ""}, {"klasik-4.mp3", 1'000'828, 1'334'440, "=="},
-    {"klasik-5.mp3", 2'022'957, 2'697'276, ""}, {"klasik-6.mp3", 2'773'533, 3'698'044, ""},
+    {"klasik-1.mp3", 511'126, 681'504, "=="},     {"klasik-2.mp3", 2'358'105, 3'144'140, ""},
+    {"klasik-3.mp3", 1'362'015, 1'816'020, ""},   {"klasik-4.mp3", 1'000'828, 1'334'440, "=="},
+    {"klasik-5.mp3", 2'022'957, 2'697'276, ""},   {"klasik-6.mp3", 2'773'533, 3'698'044, ""},
     {"klasik-7.mp3", 4'803'979, 6'405'308, "=="},
 };
 
@@ -229,15 +233,42 @@ TEST(MusicLibrary, TwoCallsGiveTheSameReply) {
 TEST(MusicLibrary, OnlyTheSevenExactNamesAreKnown) {
     using namespace std::string_view_literals;
     const std::string_view unknown[] = {
-        "klasik-0.mp3", "klasik-8.mp3", "klasik-9.mp3", "klasik-01.mp3", "klasik-10.mp3",
-        "KLASIK-1.MP3", "Klasik-1.mp3", "klasik-1.MP3", "klasik-1.Mp3",
-        "klasik-1", "klasik-1.", "klasik-1.mp", "klasik-1.mp3x", "klasik-1.mp4", "klasik-1.mp3.mp3",
-        "", " ", "klasik-", "klasik-.mp3", "klasik-*.mp3", "klasik-?.mp3",
-        "klasik-1.mp3 ", " klasik-1.mp3", "klasik-1.mp3\n", "klasik-1.mp3\0"sv, "\0klasik-1.mp3"sv,
-        "tracks/klasik-1.mp3", "/klasik-1.mp3", "./klasik-1.mp3", "../tracks/klasik-1.mp3",
-        "klasik-1.mp3/", "tracks\\klasik-1.mp3", "klasik-1.mp3/../klasik-2.mp3",
-        "klasik\xe2\x80\x90" "1.mp3",  // a Unicode hyphen
-        "klasik-\xd9\xa1.mp3",         // an Arabic-Indic digit one
+        "klasik-0.mp3",
+        "klasik-8.mp3",
+        "klasik-9.mp3",
+        "klasik-01.mp3",
+        "klasik-10.mp3",
+        "KLASIK-1.MP3",
+        "Klasik-1.mp3",
+        "klasik-1.MP3",
+        "klasik-1.Mp3",
+        "klasik-1",
+        "klasik-1.",
+        "klasik-1.mp",
+        "klasik-1.mp3x",
+        "klasik-1.mp4",
+        "klasik-1.mp3.mp3",
+        "",
+        " ",
+        "klasik-",
+        "klasik-.mp3",
+        "klasik-*.mp3",
+        "klasik-?.mp3",
+        "klasik-1.mp3 ",
+        " klasik-1.mp3",
+        "klasik-1.mp3\n",
+        "klasik-1.mp3\0"sv,
+        "\0klasik-1.mp3"sv,
+        "tracks/klasik-1.mp3",
+        "/klasik-1.mp3",
+        "./klasik-1.mp3",
+        "../tracks/klasik-1.mp3",
+        "klasik-1.mp3/",
+        "tracks\\klasik-1.mp3",
+        "klasik-1.mp3/../klasik-2.mp3",
+        "klasik\xe2\x80\x90"
+        "1.mp3",                // a Unicode hyphen
+        "klasik-\xd9\xa1.mp3",  // an Arabic-Indic digit one
         "klasik-1%2Emp3",
     };
     for (const auto name : unknown) {
@@ -253,7 +284,9 @@ TEST(MusicLibrary, OnlyTheSevenExactNamesAreKnown) {
 TEST(MusicLibrary, UnknownTrackTextIsSixteenCharactersInUtf8) {
     const auto reply = klasik_file("klasik-8.mp3");
     ASSERT_FALSE(reply.ok());
-    EXPECT_EQ(reply.error(), "bilinmeyen par\xc3\xa7" "a");
+    EXPECT_EQ(reply.error(),
+              "bilinmeyen par\xc3\xa7"
+              "a");
     EXPECT_EQ(reply.error().size(), 17u);
 }
 

@@ -14,9 +14,9 @@ constexpr auto page = Initiator::page;
 
 const char* name(Verdict v) {
     switch (v) {
-        case Verdict::load: return "load";
-        case Verdict::hand_to_desktop: return "desktop";
-        case Verdict::refuse: return "refuse";
+    case Verdict::load: return "load";
+    case Verdict::hand_to_desktop: return "desktop";
+    case Verdict::refuse: return "refuse";
     }
     return "?";
 }
@@ -96,8 +96,8 @@ TEST(NavigationPolicy, TopDocumentNeverLoadsFilesScriptsOrData) {
     for (const char* address : {"file:///etc/passwd", "javascript:void(0)", "data:text/html,<b>x</b>"}) {
         EXPECT_EQ(admit_main_frame_load(address).verdict, Verdict::refuse) << address;
     }
-    for (const char* address : {"", "https://app.example.com/", "https://idp.test/", "about:blank",
-                                "dorvatak://localhost/index.html"}) {
+    for (const char* address :
+         {"", "https://app.example.com/", "https://idp.test/", "about:blank", "dorvatak://localhost/index.html"}) {
         EXPECT_EQ(admit_main_frame_load(address).verdict, Verdict::load) << address;
     }
 }
@@ -130,9 +130,9 @@ TEST(NavigationPolicy, PopupNavigations) {
 
 const char* name(NewWindowVerdict v) {
     switch (v) {
-        case NewWindowVerdict::popup: return "popup";
-        case NewWindowVerdict::hand_to_desktop: return "desktop";
-        case NewWindowVerdict::refuse: return "refuse";
+    case NewWindowVerdict::popup: return "popup";
+    case NewWindowVerdict::hand_to_desktop: return "desktop";
+    case NewWindowVerdict::refuse: return "refuse";
     }
     return "?";
 }

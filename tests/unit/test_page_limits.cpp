@@ -49,8 +49,9 @@ TEST_F(RouterLimits, NamesWithANulAreRefusedNamingWhatWasSent) {
         EXPECT_EQ(rejected(route(name, Json{{"label", "main"}})), text);
     }
     EXPECT_FALSE(main.visible);
-    EXPECT_EQ(rejected(route("event.emit", Json{{"event", "dt-menu-item\0x"s}})),
-              R"(invalid args `event` for command `event.emit`: the event name "dt-menu-item\u0000x" contains a NUL character)");
+    EXPECT_EQ(
+        rejected(route("event.emit", Json{{"event", "dt-menu-item\0x"s}})),
+        R"(invalid args `event` for command `event.emit`: the event name "dt-menu-item\u0000x" contains a NUL character)");
     EXPECT_TRUE(app.base.emitted.empty());
     // The full name is what is compared: a longer one is another name.
     EXPECT_EQ(rejected(route("show_windowx", Json{{"label", "main"}})), "Command show_windowx not allowed by ACL");
@@ -118,7 +119,9 @@ TEST(ResourceCaps, ImagesCountUntilTheirLastHolderLetsGo) {
 
 TEST_F(RouterLimits, ImageOperationsAreRefusedPastTheBudget) {
     // Four of the largest images fill the budget.
-    const auto big = [] { return resources::make_rgba_image(std::vector<std::uint8_t>(4096u * 4096u * 4u), 4096, 4096); };
+    const auto big = [] {
+        return resources::make_rgba_image(std::vector<std::uint8_t>(4096u * 4096u * 4u), 4096, 4096);
+    };
     std::vector<std::shared_ptr<const resources::RgbaImage>> four;
     for (int i = 0; i < 4; ++i) four.push_back(resources.image_budget().hold(big().value()).value());
     EXPECT_EQ(rejected(call("image.new", {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}})),

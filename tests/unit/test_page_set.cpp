@@ -19,9 +19,27 @@ TEST(PageSet, EveryPathEndsAtThePlaceholder) {
     const PageSet pages = embedded_page_set();
     const std::string placeholder = source_placeholder();
     // Each row is the request path, i.e. the address with the local origin removed.
-    for (const char* path : {"", "/", "/index.html", "/index", "/index.html/", "/%69ndex.html", "/%69ndex",
-                             "/a/b/c", "/style.css", "//", "/index.htm", "/INDEX.HTML", "/%", "/%zz", "/%ff%fe",
-                             "/a%2fb", "/..", "/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "?q=1", "#x",
+    for (const char* path : {"",
+                             "/",
+                             "/index.html",
+                             "/index",
+                             "/index.html/",
+                             "/%69ndex.html",
+                             "/%69ndex",
+                             "/a/b/c",
+                             "/style.css",
+                             "//",
+                             "/index.htm",
+                             "/INDEX.HTML",
+                             "/%",
+                             "/%zz",
+                             "/%ff%fe",
+                             "/a%2fb",
+                             "/..",
+                             "/../../etc/passwd",
+                             "/%2e%2e/%2e%2e/etc/passwd",
+                             "?q=1",
+                             "#x",
                              "/index.html?x=1"}) {
         SCOPED_TRACE(path);
         const auto page = pages.page_for_path(path);
@@ -97,8 +115,8 @@ TEST(PageSet, PercentDecodingReplacesInvalidUtf8) {
         {"%c3%bc", "ü"},
         {"%C3%BC", "ü"},
         {"%ff", "\xEF\xBF\xBD"},
-        {"%e2%80", "\xEF\xBF\xBD"},            // a truncated sequence is one replacement
-        {"%c0%af", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // an overlong form is two
+        {"%e2%80", "\xEF\xBF\xBD"},                             // a truncated sequence is one replacement
+        {"%c0%af", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // an overlong form is two
         {"%ed%a0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
         {"%", "%"},
         {"%4", "%4"},

@@ -75,9 +75,9 @@ struct BrokerTest : ::testing::Test {
 TEST_F(BrokerTest, OnlyTheApplicationsOriginIsEverAsked) {
     const char* others[] = {
         "https://other.example/",
-        "https://app.example/",              // another port is another origin
-        "http://app.example:8443/",          // and so is another scheme
-        "dorvatak://localhost/",             // the embedded page
+        "https://app.example/",      // another port is another origin
+        "http://app.example:8443/",  // and so is another scheme
+        "dorvatak://localhost/",     // the embedded page
         "https://app.example:8443.evil.example/",
         "",
         "not an address",

@@ -21,35 +21,82 @@ constexpr const char* test_origin = "https://127.0.0.1:47443";
 // platform operations granted to the main window.
 const std::set<std::string>& admitted_operations() {
     static const std::set<std::string> names = [] {
-        std::set<std::string> out = {"set_tray_title", "show_window",    "hide_window", "compact_window",
-                                     "restore_window", "klasik_file",    "clamp_window"};
+        std::set<std::string> out = {"set_tray_title", "show_window", "hide_window", "compact_window",
+                                     "restore_window", "klasik_file", "clamp_window"};
         const std::vector<std::pair<std::string, std::vector<std::string>>> groups = {
-            {"app", {"version", "name", "platform_version", "identifier", "bundle_type", "register_listener",
-                     "remove_listener", "supports_multiple_windows"}},
+            {"app",
+             {"version", "name", "platform_version", "identifier", "bundle_type", "register_listener",
+              "remove_listener", "supports_multiple_windows"}},
             {"event", {"listen", "unlisten", "emit", "emit_to"}},
             {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
-            {"menu", {"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup",
-                      "create_default", "set_as_app_menu", "set_as_window_menu", "text", "set_text", "is_enabled",
-                      "set_enabled", "set_accelerator", "set_as_windows_menu", "set_as_help_menu", "is_checked",
-                      "set_checked", "set_icon"}},
-            {"notification", {"is_permission_granted", "request_permission", "notify", "register_action_types",
-                              "register_listener", "cancel", "pending", "remove_active", "active", "check_permissions",
-                              "show", "batch", "list_channels", "delete_channel", "create_channel",
-                              "permission_state"}},
-            {"path", {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
-                      "is_absolute"}},
+            {"menu",
+             {"new",
+              "append",
+              "prepend",
+              "insert",
+              "remove",
+              "remove_at",
+              "items",
+              "get",
+              "popup",
+              "create_default",
+              "set_as_app_menu",
+              "set_as_window_menu",
+              "text",
+              "set_text",
+              "is_enabled",
+              "set_enabled",
+              "set_accelerator",
+              "set_as_windows_menu",
+              "set_as_help_menu",
+              "is_checked",
+              "set_checked",
+              "set_icon"}},
+            {"notification",
+             {"is_permission_granted", "request_permission", "notify", "register_action_types", "register_listener",
+              "cancel", "pending", "remove_active", "active", "check_permissions", "show", "batch", "list_channels",
+              "delete_channel", "create_channel", "permission_state"}},
+            {"path",
+             {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename", "is_absolute"}},
             {"resources", {"close"}},
-            {"tray", {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
-                      "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
-                      "set_show_menu_on_left_click"}},
+            {"tray",
+             {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title", "set_visible",
+              "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template", "set_show_menu_on_left_click"}},
             {"webview", {"all", "position", "size", "toggle_devtools"}},
             {"window_state", {"filename", "restore", "save"}},
-            {"window", {"all", "scale_factor", "inner_position", "outer_position", "inner_size", "outer_size",
-                        "is_fullscreen", "is_minimized", "is_maximized", "is_focused", "is_decorated", "is_resizable",
-                        "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled", "title",
-                        "current_monitor", "primary_monitor", "monitor_from_point", "available_monitors",
-                        "cursor_position", "theme", "is_always_on_top", "activity_name", "scene_identifier",
-                        "toggle_maximize", "show", "hide", "set_focus", "start_dragging"}},
+            {"window",
+             {"all",
+              "scale_factor",
+              "inner_position",
+              "outer_position",
+              "inner_size",
+              "outer_size",
+              "is_fullscreen",
+              "is_minimized",
+              "is_maximized",
+              "is_focused",
+              "is_decorated",
+              "is_resizable",
+              "is_maximizable",
+              "is_minimizable",
+              "is_closable",
+              "is_visible",
+              "is_enabled",
+              "title",
+              "current_monitor",
+              "primary_monitor",
+              "monitor_from_point",
+              "available_monitors",
+              "cursor_position",
+              "theme",
+              "is_always_on_top",
+              "activity_name",
+              "scene_identifier",
+              "toggle_maximize",
+              "show",
+              "hide",
+              "set_focus",
+              "start_dragging"}},
         };
         for (const auto& [group, ops] : groups) {
             for (const auto& op : ops) out.insert(group + "." + op);
@@ -137,13 +184,13 @@ TEST_P(PolicyOriginPattern, KeepsSchemeHostAndPortOnly) {
     EXPECT_EQ(text.value(), c.pattern);
 }
 
-INSTANTIATE_TEST_SUITE_P(PolicyOrigins, PolicyOriginPattern, testing::Values(
-    OriginCase{"https://app.dorvatak.com", "https://app.dorvatak.com"},
-    OriginCase{"https://APP.dorvatak.com:443/some/path?q#f", "https://app.dorvatak.com"},
-    OriginCase{"https://127.0.0.1:47443", "https://127.0.0.1:47443"},
-    OriginCase{"https://[::1]:8443/", "https://[\\:\\:1]:8443"},
-    OriginCase{"not an origin", nullptr},
-    OriginCase{"dorvatak:placeholder", nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    PolicyOrigins, PolicyOriginPattern,
+    testing::Values(OriginCase{"https://app.dorvatak.com", "https://app.dorvatak.com"},
+                    OriginCase{"https://APP.dorvatak.com:443/some/path?q#f", "https://app.dorvatak.com"},
+                    OriginCase{"https://127.0.0.1:47443", "https://127.0.0.1:47443"},
+                    OriginCase{"https://[::1]:8443/", "https://[\\:\\:1]:8443"}, OriginCase{"not an origin", nullptr},
+                    OriginCase{"dorvatak:placeholder", nullptr}));
 
 TEST(PolicyOriginPattern, AnIpv6OriginAdmitsItsPages) {
     const auto table = build_admission_table("https://[::1]:8443");
@@ -169,59 +216,59 @@ TEST_P(PolicyAddress, AdmitsOnlyTheOriginAndLocalPages) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PolicyAppOrigin, PolicyAddress, testing::Values(
-    AddressCase{app_origin, "https://app.dorvatak.com", true},
-    AddressCase{app_origin, "https://app.dorvatak.com/", true},
-    AddressCase{app_origin, "https://app.dorvatak.com/deep/path/index.html?x=1&y=2#frag", true},
-    AddressCase{app_origin, "https://app.dorvatak.com/?", true},
-    AddressCase{app_origin, "https://app.dorvatak.com/#", true},
-    AddressCase{app_origin, "https://APP.DorvaTak.COM/x", true},
-    AddressCase{app_origin, "https://%61pp.dorvatak.com/", true},
-    AddressCase{app_origin, "https://app.dorvatak.com:443/", true},
-    AddressCase{app_origin, "https://evil.example@app.dorvatak.com/", true},
-    AddressCase{app_origin, "https://user:secret@app.dorvatak.com/", true},
-    AddressCase{app_origin, "https://app.dorvatak.com:8443/", false},
-    AddressCase{app_origin, "http://app.dorvatak.com/", false},
-    AddressCase{app_origin, "wss://app.dorvatak.com/", false},
-    AddressCase{app_origin, "https://other.example/", false},
-    AddressCase{app_origin, "https://app.dorvatak.com.evil.example/", false},
-    AddressCase{app_origin, "https://evilapp.dorvatak.com/", false},
-    AddressCase{app_origin, "https://evil.app.dorvatak.com/", false},
-    AddressCase{app_origin, "https://app.dorvatak.co/", false},
-    AddressCase{app_origin, "https://app.dorvatak.com./", false},
-    AddressCase{app_origin, "https://\xD0\xB0pp.dorvatak.com/", false},
-    AddressCase{app_origin, "https://app.dorvatak.com@evil.example/", false},
-    AddressCase{app_origin, "https://app.dorvatak.com:443@evil.example/", false},
-    AddressCase{app_origin, "https://evil.example/https://app.dorvatak.com/", false},
-    AddressCase{app_origin, "https://evil.example/?https://app.dorvatak.com", false},
-    AddressCase{app_origin, "https://evil.example/#https://app.dorvatak.com", false},
-    AddressCase{app_origin, "data:text/html,<p>app.dorvatak.com</p>", false},
-    AddressCase{app_origin, "blob:https://app.dorvatak.com/5b7e0c1a", false},
-    AddressCase{app_origin, "about:blank", false},
-    AddressCase{app_origin, "javascript:alert(1)", false},
-    AddressCase{app_origin, "file:///index.html", false},
-    AddressCase{app_origin, "", false},
-    AddressCase{app_origin, "app.dorvatak.com", false},
-    AddressCase{app_origin, "dorvatak://localhost/", true},
-    AddressCase{app_origin, "dorvatak://localhost/index.html", true},
-    AddressCase{app_origin, "DORVATAK://localhost/anything", true}));
+INSTANTIATE_TEST_SUITE_P(
+    PolicyAppOrigin, PolicyAddress,
+    testing::Values(AddressCase{app_origin, "https://app.dorvatak.com", true},
+                    AddressCase{app_origin, "https://app.dorvatak.com/", true},
+                    AddressCase{app_origin, "https://app.dorvatak.com/deep/path/index.html?x=1&y=2#frag", true},
+                    AddressCase{app_origin, "https://app.dorvatak.com/?", true},
+                    AddressCase{app_origin, "https://app.dorvatak.com/#", true},
+                    AddressCase{app_origin, "https://APP.DorvaTak.COM/x", true},
+                    AddressCase{app_origin, "https://%61pp.dorvatak.com/", true},
+                    AddressCase{app_origin, "https://app.dorvatak.com:443/", true},
+                    AddressCase{app_origin, "https://evil.example@app.dorvatak.com/", true},
+                    AddressCase{app_origin, "https://user:secret@app.dorvatak.com/", true},
+                    AddressCase{app_origin, "https://app.dorvatak.com:8443/", false},
+                    AddressCase{app_origin, "http://app.dorvatak.com/", false},
+                    AddressCase{app_origin, "wss://app.dorvatak.com/", false},
+                    AddressCase{app_origin, "https://other.example/", false},
+                    AddressCase{app_origin, "https://app.dorvatak.com.evil.example/", false},
+                    AddressCase{app_origin, "https://evilapp.dorvatak.com/", false},
+                    AddressCase{app_origin, "https://evil.app.dorvatak.com/", false},
+                    AddressCase{app_origin, "https://app.dorvatak.co/", false},
+                    AddressCase{app_origin, "https://app.dorvatak.com./", false},
+                    AddressCase{app_origin, "https://\xD0\xB0pp.dorvatak.com/", false},
+                    AddressCase{app_origin, "https://app.dorvatak.com@evil.example/", false},
+                    AddressCase{app_origin, "https://app.dorvatak.com:443@evil.example/", false},
+                    AddressCase{app_origin, "https://evil.example/https://app.dorvatak.com/", false},
+                    AddressCase{app_origin, "https://evil.example/?https://app.dorvatak.com", false},
+                    AddressCase{app_origin, "https://evil.example/#https://app.dorvatak.com", false},
+                    AddressCase{app_origin, "data:text/html,<p>app.dorvatak.com</p>", false},
+                    AddressCase{app_origin, "blob:https://app.dorvatak.com/5b7e0c1a", false},
+                    AddressCase{app_origin, "about:blank", false},
+                    AddressCase{app_origin, "javascript:alert(1)", false},
+                    AddressCase{app_origin, "file:///index.html", false}, AddressCase{app_origin, "", false},
+                    AddressCase{app_origin, "app.dorvatak.com", false},
+                    AddressCase{app_origin, "dorvatak://localhost/", true},
+                    AddressCase{app_origin, "dorvatak://localhost/index.html", true},
+                    AddressCase{app_origin, "DORVATAK://localhost/anything", true}));
 
-INSTANTIATE_TEST_SUITE_P(PolicyTestOrigin, PolicyAddress, testing::Values(
-    AddressCase{test_origin, "https://127.0.0.1:47443/", true},
-    AddressCase{test_origin, "https://127.0.0.1:47443/a/b?c#d", true},
-    AddressCase{test_origin, "https://0x7f.0.0.1:47443/", true},
-    AddressCase{test_origin, "https://2130706433:47443/", true},
-    AddressCase{test_origin, "https://127.1:47443/", true},
-    AddressCase{test_origin, "https://evil.example@127.0.0.1:47443/", true},
-    AddressCase{test_origin, "https://127.0.0.1/", false},
-    AddressCase{test_origin, "https://127.0.0.1:47444/", false},
-    AddressCase{test_origin, "http://127.0.0.1:47443/", false},
-    AddressCase{test_origin, "https://127.0.0.2:47443/", false},
-    AddressCase{test_origin, "https://localhost:47443/", false},
-    AddressCase{test_origin, "https://[::1]:47443/", false},
-    AddressCase{test_origin, "https://127.0.0.1.evil.example:47443/", false},
-    AddressCase{test_origin, "https://app.dorvatak.com/", false},
-    AddressCase{test_origin, "dorvatak://localhost/", true}));
+INSTANTIATE_TEST_SUITE_P(PolicyTestOrigin, PolicyAddress,
+                         testing::Values(AddressCase{test_origin, "https://127.0.0.1:47443/", true},
+                                         AddressCase{test_origin, "https://127.0.0.1:47443/a/b?c#d", true},
+                                         AddressCase{test_origin, "https://0x7f.0.0.1:47443/", true},
+                                         AddressCase{test_origin, "https://2130706433:47443/", true},
+                                         AddressCase{test_origin, "https://127.1:47443/", true},
+                                         AddressCase{test_origin, "https://evil.example@127.0.0.1:47443/", true},
+                                         AddressCase{test_origin, "https://127.0.0.1/", false},
+                                         AddressCase{test_origin, "https://127.0.0.1:47444/", false},
+                                         AddressCase{test_origin, "http://127.0.0.1:47443/", false},
+                                         AddressCase{test_origin, "https://127.0.0.2:47443/", false},
+                                         AddressCase{test_origin, "https://localhost:47443/", false},
+                                         AddressCase{test_origin, "https://[::1]:47443/", false},
+                                         AddressCase{test_origin, "https://127.0.0.1.evil.example:47443/", false},
+                                         AddressCase{test_origin, "https://app.dorvatak.com/", false},
+                                         AddressCase{test_origin, "dorvatak://localhost/", true}));
 
 struct OperationCase {
     const char* operation;
@@ -239,28 +286,29 @@ TEST_P(PolicyOperation, ChecksNameAndLabels) {
         << c.operation << " in " << c.window << "/" << c.webview << " from " << c.address;
 }
 
-INSTANTIATE_TEST_SUITE_P(PolicyOperations, PolicyOperation, testing::Values(
-    OperationCase{"show_window", "main", "main", "https://app.dorvatak.com/", true},
-    OperationCase{"klasik_file", "main", "main", "dorvatak://localhost/index.html", true},
-    OperationCase{"Show_Window", "main", "main", "https://app.dorvatak.com/", false},
-    OperationCase{"SHOW_WINDOW", "main", "main", "dorvatak://localhost/", false},
-    OperationCase{"show_window ", "main", "main", "https://app.dorvatak.com/", false},
-    OperationCase{"show_windows", "main", "main", "https://app.dorvatak.com/", false},
-    OperationCase{"", "main", "main", "https://app.dorvatak.com/", false},
-    OperationCase{"show_window", "settings", "settings", "https://app.dorvatak.com/", false},
-    OperationCase{"show_window", "Main", "Main", "https://app.dorvatak.com/", false},
-    OperationCase{"show_window", "main2", "main2", "dorvatak://localhost/", false},
-    OperationCase{"show_window", "", "", "dorvatak://localhost/", false},
-    OperationCase{"show_window", "main", "other", "https://app.dorvatak.com/", true},
-    OperationCase{"window.show", "main", "main", "https://app.dorvatak.com/", true},
-    OperationCase{"window.hide", "main", "main", "https://app.dorvatak.com/", true},
-    OperationCase{"window.set_focus", "main", "main", "https://app.dorvatak.com/", true},
-    OperationCase{"window.start_dragging", "main", "main", "https://app.dorvatak.com/", true},
-    OperationCase{"event.listen", "main", "main", "https://app.dorvatak.com/", true},
-    OperationCase{"window.set_size", "main", "main", "https://app.dorvatak.com/", false},
-    OperationCase{"window.create", "main", "main", "dorvatak://localhost/", false},
-    OperationCase{"global_shortcut.register", "main", "main", "https://app.dorvatak.com/", false},
-    OperationCase{"window.Show", "main", "main", "https://app.dorvatak.com/", false}));
+INSTANTIATE_TEST_SUITE_P(
+    PolicyOperations, PolicyOperation,
+    testing::Values(OperationCase{"show_window", "main", "main", "https://app.dorvatak.com/", true},
+                    OperationCase{"klasik_file", "main", "main", "dorvatak://localhost/index.html", true},
+                    OperationCase{"Show_Window", "main", "main", "https://app.dorvatak.com/", false},
+                    OperationCase{"SHOW_WINDOW", "main", "main", "dorvatak://localhost/", false},
+                    OperationCase{"show_window ", "main", "main", "https://app.dorvatak.com/", false},
+                    OperationCase{"show_windows", "main", "main", "https://app.dorvatak.com/", false},
+                    OperationCase{"", "main", "main", "https://app.dorvatak.com/", false},
+                    OperationCase{"show_window", "settings", "settings", "https://app.dorvatak.com/", false},
+                    OperationCase{"show_window", "Main", "Main", "https://app.dorvatak.com/", false},
+                    OperationCase{"show_window", "main2", "main2", "dorvatak://localhost/", false},
+                    OperationCase{"show_window", "", "", "dorvatak://localhost/", false},
+                    OperationCase{"show_window", "main", "other", "https://app.dorvatak.com/", true},
+                    OperationCase{"window.show", "main", "main", "https://app.dorvatak.com/", true},
+                    OperationCase{"window.hide", "main", "main", "https://app.dorvatak.com/", true},
+                    OperationCase{"window.set_focus", "main", "main", "https://app.dorvatak.com/", true},
+                    OperationCase{"window.start_dragging", "main", "main", "https://app.dorvatak.com/", true},
+                    OperationCase{"event.listen", "main", "main", "https://app.dorvatak.com/", true},
+                    OperationCase{"window.set_size", "main", "main", "https://app.dorvatak.com/", false},
+                    OperationCase{"window.create", "main", "main", "dorvatak://localhost/", false},
+                    OperationCase{"global_shortcut.register", "main", "main", "https://app.dorvatak.com/", false},
+                    OperationCase{"window.Show", "main", "main", "https://app.dorvatak.com/", false}));
 
 TEST(PolicyCatalogues, ShellCatalogueListsTheSevenCommandsInOrder) {
     const auto list = catalogues();
@@ -269,7 +317,7 @@ TEST(PolicyCatalogues, ShellCatalogueListsTheSevenCommandsInOrder) {
     EXPECT_EQ(shell.name, "shell");
     EXPECT_EQ(shell.kind, CatalogueKind::shell);
     EXPECT_EQ(shell.permissions, 1u);
-    const std::vector<std::string_view> expected = {"set_tray_title", "show_window",  "hide_window", "compact_window",
+    const std::vector<std::string_view> expected = {"set_tray_title", "show_window", "hide_window", "compact_window",
                                                     "restore_window", "klasik_file", "clamp_window"};
     EXPECT_EQ(std::vector<std::string_view>(shell.operations.begin(), shell.operations.end()), expected);
 }
@@ -292,9 +340,9 @@ TEST(PolicyCatalogues, TwelveGroupsAndAnUmbrellaHold374Permissions) {
     }
     EXPECT_EQ(catalogue_count, 13u);
     EXPECT_EQ(permissions, 374u);
-    const std::set<std::string_view> expected = {"app",  "event",     "image",   "menu",   "notification",
-                                                 "path", "resources", "tray",    "webview", "window",
-                                                 "window_state", "global_shortcut"};
+    const std::set<std::string_view> expected = {"app",          "event",  "image",        "menu",
+                                                 "notification", "path",   "resources",    "tray",
+                                                 "webview",      "window", "window_state", "global_shortcut"};
     EXPECT_EQ(groups, expected);
 }
 
@@ -316,13 +364,31 @@ TEST(PolicyCatalogues, KnowsTheOperationsThatMustBeRefused) {
     // Refused because they are catalogued and not granted, not because nobody spelled them.
     std::set<std::string_view> known;
     for (const Catalogue& c : catalogues()) known.insert(c.operations.begin(), c.operations.end());
-    for (const char* op :
-         {"window.set_size", "window.set_position", "window.set_title", "window.set_decorations",
-          "window.set_fullscreen", "window.set_always_on_top", "window.close", "window.destroy", "window.create",
-          "window.set_min_size", "window.set_max_size", "window.minimize", "window.maximize", "window.unmaximize",
-          "app.hide", "app.show", "app.set_theme", "app.set_dock_visibility", "webview.create_webview",
-          "webview.create_webview_window", "global_shortcut.register", "global_shortcut.register_all",
-          "global_shortcut.unregister", "global_shortcut.unregister_all", "global_shortcut.is_registered"}) {
+    for (const char* op : {"window.set_size",
+                           "window.set_position",
+                           "window.set_title",
+                           "window.set_decorations",
+                           "window.set_fullscreen",
+                           "window.set_always_on_top",
+                           "window.close",
+                           "window.destroy",
+                           "window.create",
+                           "window.set_min_size",
+                           "window.set_max_size",
+                           "window.minimize",
+                           "window.maximize",
+                           "window.unmaximize",
+                           "app.hide",
+                           "app.show",
+                           "app.set_theme",
+                           "app.set_dock_visibility",
+                           "webview.create_webview",
+                           "webview.create_webview_window",
+                           "global_shortcut.register",
+                           "global_shortcut.register_all",
+                           "global_shortcut.unregister",
+                           "global_shortcut.unregister_all",
+                           "global_shortcut.is_registered"}) {
         EXPECT_TRUE(known.count(op)) << op;
         EXPECT_FALSE(admits(table_for(app_origin), op, "https://app.dorvatak.com/")) << op;
     }

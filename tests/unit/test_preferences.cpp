@@ -16,16 +16,16 @@ struct FileCase {
 
 TEST(Preferences, FilesOfEveryShapeGiveAUsableLevel) {
     const FileCase cases[] = {
-        {std::nullopt, 1.0, false},                 // no file yet
-        {"", 1.0, true},                            // empty
+        {std::nullopt, 1.0, false},  // no file yet
+        {"", 1.0, true},             // empty
         {"{\"zoom\": 1.5}", 1.5, false},
-        {"{\"zoom\": 1.5", 1.0, true},              // truncated
-        {"[1.5]", 1.0, true},                       // the wrong shape
-        {"{\"zoom\": \"1.5\"}", 1.0, true},         // the wrong type
-        {"{\"zoom\": 9}", 3.0, true},               // out of range, clamped
+        {"{\"zoom\": 1.5", 1.0, true},       // truncated
+        {"[1.5]", 1.0, true},                // the wrong shape
+        {"{\"zoom\": \"1.5\"}", 1.0, true},  // the wrong type
+        {"{\"zoom\": 9}", 3.0, true},        // out of range, clamped
         {"{\"zoom\": 0.01}", 0.3, true},
         {"{\"zoom\": -2}", 0.3, true},
-        {"{\"zoom\": 1.23}", 1.2, true},            // off the grid
+        {"{\"zoom\": 1.23}", 1.2, true},  // off the grid
         {"{}", 1.0, false},
         {"{\"zoom\": 2, \"later\": true}", 2.0, false},  // what a newer shell writes
         {"\xff\xfe", 1.0, true},
@@ -58,7 +58,8 @@ TEST(Preferences, PermissionAnswersOfEveryShape) {
     };
     const AnswersCase cases[] = {
         {R"({"zoom": 1, "permissions": {"camera": "granted", "microphone": "denied"}})",
-         {{Kind::camera, Answer::granted}, {Kind::microphone, Answer::denied}}, false},
+         {{Kind::camera, Answer::granted}, {Kind::microphone, Answer::denied}},
+         false},
         {R"({"zoom": 1, "permissions": {"screen": "granted", "geolocation": "denied", "clipboard": "granted"}})",
          {{Kind::screen, Answer::granted}, {Kind::geolocation, Answer::denied}, {Kind::clipboard, Answer::granted}},
          false},
@@ -66,7 +67,8 @@ TEST(Preferences, PermissionAnswersOfEveryShape) {
         // An answer of a kind this shell does not know, or an answer it cannot read, is
         // dropped: the user is asked again rather than granted by a guess.
         {R"({"zoom": 1, "permissions": {"camera": "granted", "teleport": "granted"}})",
-         {{Kind::camera, Answer::granted}}, true},
+         {{Kind::camera, Answer::granted}},
+         true},
         {R"({"zoom": 1, "permissions": {"camera": "yes", "microphone": true, "screen": null}})", {}, true},
         {R"({"zoom": 1, "permissions": ["camera"]})", {}, true},
         {R"({"zoom": 1, "permissions": "granted"})", {}, true},
@@ -85,8 +87,9 @@ TEST(Preferences, PermissionAnswersReadBackTheSame) {
     written.permissions = {{permissions::Kind::microphone, permissions::Answer::granted},
                            {permissions::Kind::geolocation, permissions::Answer::denied}};
     const std::string text = serialize_preferences(written);
-    EXPECT_EQ(text, "{\n  \"zoom\": 1.3,\n  \"permissions\": {\n    \"microphone\": \"granted\",\n"
-                    "    \"geolocation\": \"denied\"\n  }\n}\n");
+    EXPECT_EQ(text,
+              "{\n  \"zoom\": 1.3,\n  \"permissions\": {\n    \"microphone\": \"granted\",\n"
+              "    \"geolocation\": \"denied\"\n  }\n}\n");
     const auto loaded = parse_preferences(&text);
     EXPECT_EQ(loaded.preferences, written);
     EXPECT_FALSE(loaded.needs_rewrite);
@@ -99,9 +102,9 @@ TEST(Preferences, ZoomStepsByTenthsWithinRange) {
         double out;
     };
     const Step steps[] = {
-        {1.0, 1.1, 0.9}, {0.3, 0.4, 0.3}, {3.0, 3.0, 2.9}, {2.9, 3.0, 2.8}, {0.4, 0.5, 0.3},
-        {1.04, 1.1, 0.9},  // a level off the grid snaps to it first
-        {50, 3.0, 2.9},    // and one out of range comes back into it
+        {1.0, 1.1, 0.9}, {0.3, 0.4, 0.3}, {3.0, 3.0, 2.9},
+        {2.9, 3.0, 2.8}, {0.4, 0.5, 0.3}, {1.04, 1.1, 0.9},  // a level off the grid snaps to it first
+        {50, 3.0, 2.9},                                      // and one out of range comes back into it
     };
     for (const auto& s : steps) {
         EXPECT_DOUBLE_EQ(zoom_in(s.from), s.in) << s.from;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "core/policy/admission.hpp"
 #include "core/resources/resource_table.hpp"
 #include "operations_fixture.hpp"
@@ -31,7 +30,8 @@ TEST(ResourceTable, HandlesCountUpAndAreNeverReused) {
     EXPECT_EQ(table.add(ResourceKind::image, std::make_shared<Tracked>(destroyed, "c")).value(), 3u);
     EXPECT_EQ(table.get<Tracked>(a, ResourceKind::image).error(), "the resource with the handle 1 has been released");
     EXPECT_EQ(table.get<Tracked>(7, ResourceKind::image).error(), "there is no resource with the handle 7");
-    EXPECT_EQ(table.get<Tracked>(b, ResourceKind::image).error(), "the resource with the handle 2 is a menu, not an image");
+    EXPECT_EQ(table.get<Tracked>(b, ResourceKind::image).error(),
+              "the resource with the handle 2 is a menu, not an image");
     EXPECT_EQ(table.get<Tracked>(3, ResourceKind::image).value()->name, "c");
     // The right kind but another C++ type than was stored: refused, not misread.
     EXPECT_EQ(table.get<std::string>(3, ResourceKind::image).error(),
@@ -68,7 +68,8 @@ TEST(ResourceTable, ClearingForAPageReleasesEverythingAndLeavesTheTableConsisten
     EXPECT_EQ(table.size(), 0u);
     EXPECT_EQ(seen, 100u);
     EXPECT_EQ(destroyed, std::vector<std::string>{"a"});
-    EXPECT_EQ(table.get<Tracked>(3, ResourceKind::menu_item).error(), "the resource with the handle 3 has been released");
+    EXPECT_EQ(table.get<Tracked>(3, ResourceKind::menu_item).error(),
+              "the resource with the handle 3 has been released");
     EXPECT_EQ(table.add(ResourceKind::image, kept).value(), 4u);
 }
 

@@ -139,8 +139,11 @@ TEST(ApplicationLife, RunsInTheCoresOrderAndEndsWithTheRequestedStatus) {
         int status;
     } cases[] = {
         {"plain start", {"dorvatak"}, false, {"create", "load " + start, "run", "end pages", "close"}, 7},
-        {"a place inside the application", {"dorvatak", inside}, false,
-         {"create", "load " + inside, "run", "end pages", "close"}, 7},
+        {"a place inside the application",
+         {"dorvatak", inside},
+         false,
+         {"create", "load " + inside, "run", "end pages", "close"},
+         7},
         // Set-up failed: no loop, and nothing of the exit runs; the window still goes.
         {"set-up refused", {"dorvatak"}, true, {"create", "load " + start, "close"}, 101},
     };

@@ -42,9 +42,8 @@ TEST(ShellKeys, TheKeysOfABrowserTab) {
         {{""}, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(command_for(c.chord), c.command)
-            << c.chord.key << (c.chord.control ? " ctrl" : "") << (c.chord.shift ? " shift" : "")
-            << (c.chord.alt ? " alt" : "");
+        EXPECT_EQ(command_for(c.chord), c.command) << c.chord.key << (c.chord.control ? " ctrl" : "")
+                                                   << (c.chord.shift ? " shift" : "") << (c.chord.alt ? " alt" : "");
     }
 }
 

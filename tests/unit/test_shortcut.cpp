@@ -169,8 +169,8 @@ TEST(HeldShortcut, OneLineAtOnceAndOneNotificationOnceTheApplicationRuns) {
     notice.refused("the X11 display refused the key grab");
     notice.refused("a second refusal");
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, std::string(text::text(text::Key::shortcut_held_elsewhere)) +
-                       " (the X11 display refused the key grab)\n");
+    EXPECT_EQ(
+        err, std::string(text::text(text::Key::shortcut_held_elsewhere)) + " (the X11 display refused the key grab)\n");
     EXPECT_TRUE(app.service.shown.empty()) << "before the application runs";
 
     notice.application_ready(app);

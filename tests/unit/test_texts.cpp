@@ -66,9 +66,7 @@ TEST(Texts, PartsGoWhereTheirMarksStand) {
     for (const auto& c : cases) EXPECT_EQ(filled_text(c.text, c.parts), c.filled) << c.text;
 }
 
-TEST(Texts, FilledLooksTheTextUp) {
-    EXPECT_EQ(filled(Key::download_failed_body, {"a.pdf"}), "a.pdf indirilemedi.");
-}
+TEST(Texts, FilledLooksTheTextUp) { EXPECT_EQ(filled(Key::download_failed_body, {"a.pdf"}), "a.pdf indirilemedi."); }
 
 }  // namespace
 }  // namespace dorvatak::text

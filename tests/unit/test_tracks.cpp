@@ -122,7 +122,8 @@ TEST_P(TrackFile, MatchesItsTableRow) {
 
     // Duration in tenths of a second, rounded to the nearest.
     const auto samples = static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(info_header->samples());
-    const auto tenths = (samples * 10 + static_cast<std::uint64_t>(row.rate) / 2) / static_cast<std::uint64_t>(row.rate);
+    const auto tenths =
+        (samples * 10 + static_cast<std::uint64_t>(row.rate) / 2) / static_cast<std::uint64_t>(row.rate);
     EXPECT_EQ(tenths, static_cast<std::uint64_t>(row.tenths_of_second));
 
     // A silent frame codes no spectrum in any granule. Music has quiet moments, but a track
@@ -132,9 +133,7 @@ TEST_P(TrackFile, MatchesItsTableRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, TrackFile, ::testing::ValuesIn(rows),
-                         [](const auto& info) {
-                             return "klasik_" + std::to_string(info.index + 1);
-                         });
+                         [](const auto& info) { return "klasik_" + std::to_string(info.index + 1); });
 
 TEST(TracksTotal, AddUpToTheLibrarySize) {
     std::size_t total = 0;

@@ -69,9 +69,7 @@ public:
     }
     void request_exit(int status) override { desk.request_exit(status); }
     void post(std::function<void()> task) override { desk.post(std::move(task)); }
-    platform::Notifications* notifications() override {
-        return has_notifications ? &notifications_service : nullptr;
-    }
+    platform::Notifications* notifications() override { return has_notifications ? &notifications_service : nullptr; }
     platform::ImageCodec* image_codec() override { return desk.image_codec(); }
 };
 
@@ -166,12 +164,15 @@ TEST_F(TrayOperationsTest, NotificationArgumentsAndAnswers) {
         std::string rejection;
     } cancels[] = {
         {Json::array({2, Json{{"id", 3}}}), ""},
-        {Json::array({1.5}), "invalid args `notifications` for command `notification.cancel`: invalid type: "
-                             "floating point `1.5`, expected an integer"},
-        {Json::array({Json{{"key", 1}}}), "invalid args `id` for command `notification.cancel`: "
-                                          "command notification.cancel missing required key id"},
-        {Json{{"id", 1}}, "invalid args `notifications` for command `notification.cancel`: invalid type: map, "
-                          "expected a sequence"},
+        {Json::array({1.5}),
+         "invalid args `notifications` for command `notification.cancel`: invalid type: "
+         "floating point `1.5`, expected an integer"},
+        {Json::array({Json{{"key", 1}}}),
+         "invalid args `id` for command `notification.cancel`: "
+         "command notification.cancel missing required key id"},
+        {Json{{"id", 1}},
+         "invalid args `notifications` for command `notification.cancel`: invalid type: map, "
+         "expected a sequence"},
     };
     for (const auto& c : cancels) {
         const Reply reply = run("notification.cancel", {{"notifications", c.ids}});
@@ -193,7 +194,10 @@ TEST_F(TrayOperationsTest, NotificationArgumentsAndAnswers) {
 TEST_F(TrayOperationsTest, NotificationIdsOutsideTheRangeAreRefused) {
     auto& service = desktop.notifications_service;
     const std::int64_t top = platform::max_notification_id;
-    const std::vector<std::int64_t> outside{0, -1, top + 1, std::numeric_limits<std::int64_t>::max(),
+    const std::vector<std::int64_t> outside{0,
+                                            -1,
+                                            top + 1,
+                                            std::numeric_limits<std::int64_t>::max(),
                                             std::numeric_limits<std::int64_t>::max() - 1,
                                             std::numeric_limits<std::int64_t>::min()};
     for (const auto id : outside) {
@@ -201,8 +205,9 @@ TEST_F(TrayOperationsTest, NotificationIdsOutsideTheRangeAreRefused) {
         const std::string range = "the id " + std::to_string(id) + " is not between 1 and 2147483647";
         EXPECT_EQ(rejected(run("notification.show", {{"title", "t"}, {"id", id}})),
                   "invalid args `id` for command `notification.show`: " + range);
-        EXPECT_EQ(rejected(run("notification.batch", {{"notifications", {{{"title", "t"}}, {{"title", "t"}, {"id", id}}}}})),
-                  "invalid args `id` for command `notification.batch`: " + range);
+        EXPECT_EQ(
+            rejected(run("notification.batch", {{"notifications", {{{"title", "t"}}, {{"title", "t"}, {"id", id}}}}})),
+            "invalid args `id` for command `notification.batch`: " + range);
         EXPECT_EQ(rejected(run("notification.cancel", {{"notifications", {id}}})),
                   "invalid args `notifications` for command `notification.cancel`: " + range);
         EXPECT_EQ(rejected(run("notification.remove_active", {{"notifications", {{{"id", id}}}}})),

@@ -21,11 +21,12 @@ protected:
     Json query(const std::string& command) { return ok(call(command, {{"label", "main"}})); }
 };
 
-const Json left_json = {{"name", "left"},
-                        {"position", {{"x", 0}, {"y", 0}}},
-                        {"size", {{"width", 1920}, {"height", 1080}}},
-                        {"workArea", {{"position", {{"x", 0}, {"y", 32}}}, {"size", {{"width", 1920}, {"height", 1048}}}}},
-                        {"scaleFactor", 1.0}};
+const Json left_json = {
+    {"name", "left"},
+    {"position", {{"x", 0}, {"y", 0}}},
+    {"size", {{"width", 1920}, {"height", 1080}}},
+    {"workArea", {{"position", {{"x", 0}, {"y", 32}}}, {"size", {{"width", 1920}, {"height", 1048}}}}},
+    {"scaleFactor", 1.0}};
 
 TEST_F(WindowOperations, QueriesAnswerFromTheWindowAndItsDetails) {
     main.maximized = true;
@@ -70,7 +71,7 @@ TEST_F(WindowOperations, QueriesAnswerFromTheWindowAndItsDetails) {
 
 TEST_F(WindowOperations, MonitorFromPointUsesHalfOpenEdges) {
     const std::tuple<double, double, Json> cases[] = {
-        {0, 0, "left"},        {1919.9, 1079, "left"}, {1920, 0, "right"}, {1920, -200, "right"},
+        {0, 0, "left"},        {1919.9, 1079, "left"}, {1920, 0, "right"},    {1920, -200, "right"},
         {1920, -201, nullptr}, {-1, 5, nullptr},       {4479, 1239, "right"}, {4480, 0, nullptr},
     };
     for (const auto& [x, y, name] : cases) {
@@ -87,8 +88,8 @@ TEST_F(WindowOperations, RequestsReachTheWindow) {
                                 "window.toggle_maximize", "window.start_dragging"}) {
         EXPECT_EQ(query(command), nullptr) << command;
     }
-    EXPECT_EQ(main.requests, (std::vector<std::string>{"hide", "show", "focus", "set_maximized(on)",
-                                                       "set_maximized(off)"}));
+    EXPECT_EQ(main.requests,
+              (std::vector<std::string>{"hide", "show", "focus", "set_maximized(on)", "set_maximized(off)"}));
     EXPECT_EQ(app.details.requests, std::vector<std::string>{"start_dragging"});
 }
 

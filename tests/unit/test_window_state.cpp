@@ -7,9 +7,8 @@
 namespace dorvatak::window_state {
 namespace {
 
-const char* full_record =
-    R"({"main":{"width":1000,"height":700,"x":-40,"y":30,"prev_x":5,"prev_y":6,"maximized":true,)"
-    R"("visible":false,"decorated":false,"fullscreen":true}})";
+const char* full_record = R"({"main":{"width":1000,"height":700,"x":-40,"y":30,"prev_x":5,"prev_y":6,"maximized":true,)"
+                          R"("visible":false,"decorated":false,"fullscreen":true}})";
 
 TEST(WindowRecords, ParsesACompleteFile) {
     const auto records = parse_window_records(full_record);
@@ -19,18 +18,26 @@ TEST(WindowRecords, ParsesACompleteFile) {
 }
 
 TEST(WindowRecords, AnythingMalformedMeansNoSavedState) {
-    for (const char* text : {
-             "", " ", "{", "null", "[]", "\"main\"", "{\"main\":1}", "{\"main\":{}}",
-             R"({"main":{"width":1000}})",
-             R"({"main":{"width":"1000","height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
-             R"({"main":{"width":-1,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
-             R"({"main":{"width":4294967296,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
-             R"({"main":{"width":1000,"height":700,"x":2147483648,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
-             R"({"main":{"width":1000.5,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
-             R"({"main":{"width":1000,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":0,"visible":true,"decorated":true,"fullscreen":false}})",
-             R"({"main":{"width":1000,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}} trailing)",
-             "\xff\xfe{}",
-         }) {
+    for (
+        const char* text : {
+            "",
+            " ",
+            "{",
+            "null",
+            "[]",
+            "\"main\"",
+            "{\"main\":1}",
+            "{\"main\":{}}",
+            R"({"main":{"width":1000}})",
+            R"({"main":{"width":"1000","height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+            R"({"main":{"width":-1,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+            R"({"main":{"width":4294967296,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+            R"({"main":{"width":1000,"height":700,"x":2147483648,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+            R"({"main":{"width":1000.5,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+            R"({"main":{"width":1000,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":0,"visible":true,"decorated":true,"fullscreen":false}})",
+            R"({"main":{"width":1000,"height":700,"x":0,"y":0,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}} trailing)",
+            "\xff\xfe{}",
+        }) {
         EXPECT_TRUE(parse_window_records(text).empty()) << text;
     }
     // The file is read whole: a truncated copy of a good file is no state either.
@@ -95,24 +102,36 @@ TEST(WindowStateService, AppliesASavedRecordInOrder) {
     };
     const std::vector<Monitor> one{screen(0, 0, 1920, 1080)};
     const std::vector<Case> cases = {
-        {"plain", {1000, 700, 100, 50, 0, 0, false, true, true, false}, one,
+        {"plain",
+         {1000, 700, 100, 50, 0, 0, false, true, true, false},
+         one,
          {"set_decorations(on)", "set_outer_position(100,50)", "set_content_size(1000x700px)", "set_fullscreen(off)",
           "show", "focus"}},
-        {"maximized uses the place before the maximize", {1000, 700, 0, 0, 300, 200, true, true, true, false}, one,
+        {"maximized uses the place before the maximize",
+         {1000, 700, 0, 0, 300, 200, true, true, true, false},
+         one,
          {"set_decorations(on)", "set_outer_position(300,200)", "set_content_size(1000x700px)", "set_maximized(on)",
           "set_fullscreen(off)", "show", "focus"}},
-        {"hidden is not hidden again", {1000, 700, 100, 50, 0, 0, false, false, false, true}, one,
-         {"set_decorations(off)", "set_outer_position(100,50)", "set_content_size(1000x700px)",
-          "set_fullscreen(on)"}},
-        {"off every monitor keeps the system's placement", {1000, 700, 5000, 4000, 0, 0, false, true, true, false},
-         one, {"set_decorations(on)", "set_content_size(1000x700px)", "set_fullscreen(off)", "show", "focus"}},
-        {"touching a second monitor on the left", {800, 600, -700, 100, 0, 0, false, true, true, false},
+        {"hidden is not hidden again",
+         {1000, 700, 100, 50, 0, 0, false, false, false, true},
+         one,
+         {"set_decorations(off)", "set_outer_position(100,50)", "set_content_size(1000x700px)", "set_fullscreen(on)"}},
+        {"off every monitor keeps the system's placement",
+         {1000, 700, 5000, 4000, 0, 0, false, true, true, false},
+         one,
+         {"set_decorations(on)", "set_content_size(1000x700px)", "set_fullscreen(off)", "show", "focus"}},
+        {"touching a second monitor on the left",
+         {800, 600, -700, 100, 0, 0, false, true, true, false},
          {screen(0, 0, 1920, 1080), screen(-1280, 0, 1280, 1024)},
          {"set_decorations(on)", "set_outer_position(-700,100)", "set_content_size(800x600px)", "set_fullscreen(off)",
           "show", "focus"}},
-        {"no monitors at all", {800, 600, 10, 10, 0, 0, false, true, true, false}, {},
+        {"no monitors at all",
+         {800, 600, 10, 10, 0, 0, false, true, true, false},
+         {},
          {"set_decorations(on)", "set_content_size(800x600px)", "set_fullscreen(off)", "show", "focus"}},
-        {"edge-adjacent is not intersecting", {100, 100, 1920, 0, 0, 0, false, true, true, false}, one,
+        {"edge-adjacent is not intersecting",
+         {100, 100, 1920, 0, 0, 0, false, true, true, false},
+         one,
          {"set_decorations(on)", "set_content_size(100x100px)", "set_fullscreen(off)", "show", "focus"}},
     };
     for (const auto& c : cases) {

@@ -31,9 +31,9 @@ TEST_F(WindowStateOperations, SaveAndRestoreFollowTheRulesOfExitAndStart) {
     main.size = PhysicalSize{400, 300};
     main.requests.clear();
     EXPECT_EQ(ok(call("window_state.restore", {{"label", "main"}})), nullptr);
-    EXPECT_EQ(main.requests, (std::vector<std::string>{"set_decorations(on)", "set_outer_position(100,50)",
-                                                       "set_content_size(1000x700px)", "set_fullscreen(off)", "show",
-                                                       "focus"}));
+    EXPECT_EQ(main.requests,
+              (std::vector<std::string>{"set_decorations(on)", "set_outer_position(100,50)",
+                                        "set_content_size(1000x700px)", "set_fullscreen(off)", "show", "focus"}));
 
     backend.writable = false;
     EXPECT_EQ(rejected(call("window_state.save")),

@@ -44,7 +44,7 @@ struct WindowConfig {
 struct AppConfig {
     PackageInfo package;
     WindowConfig main_window;
-    std::string app_origin;         // e.g. "https://app.dorvatak.com"
+    std::string app_origin;          // e.g. "https://app.dorvatak.com"
     std::string_view test_cert_pem;  // empty in release builds
     Icon default_window_icon;
 };

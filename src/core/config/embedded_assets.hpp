@@ -4,8 +4,8 @@
 #include <span>
 
 // Byte ranges that the build put into the executable's read-only data (cmake/Embed.cmake).
-#define DORVATAK_DECLARE_BLOB(symbol)              \
-    extern "C" const std::uint8_t symbol[];        \
+#define DORVATAK_DECLARE_BLOB(symbol)       \
+    extern "C" const std::uint8_t symbol[]; \
     extern "C" const std::uint8_t symbol##_end[];
 
 DORVATAK_DECLARE_BLOB(dorvatak_icon_32_rgba)

@@ -125,27 +125,19 @@ std::string type_mismatch_reason(const Json& found, std::string_view expected) {
 
 std::string describe_value(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-            return "integer `" + dump_number(value) + "`";
-        case Json::value_t::number_float:
-            return "floating point `" + dump_number(value) + "`";
-        case Json::value_t::string:
-            // The page may have sent any text; a broken sequence must not turn a rejection
-            // into an exception.
-            return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
-        case Json::value_t::array:
-            return "sequence";
-        case Json::value_t::object:
-            return "map";
-        case Json::value_t::binary:
-            return "byte array";
-        case Json::value_t::discarded:
-            break;
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + dump_number(value) + "`";
+    case Json::value_t::number_float: return "floating point `" + dump_number(value) + "`";
+    case Json::value_t::string:
+        // The page may have sent any text; a broken sequence must not turn a rejection
+        // into an exception.
+        return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    case Json::value_t::binary: return "byte array";
+    case Json::value_t::discarded: break;
     }
     return "unit value";
 }

@@ -10,10 +10,10 @@ namespace {
 
 const char* state_name(DownloadState state) {
     switch (state) {
-        case DownloadState::started: return "started";
-        case DownloadState::progress: return "progress";
-        case DownloadState::finished: return "finished";
-        case DownloadState::failed: return "failed";
+    case DownloadState::started: return "started";
+    case DownloadState::progress: return "progress";
+    case DownloadState::finished: return "finished";
+    case DownloadState::failed: return "failed";
     }
     return "failed";
 }

@@ -33,9 +33,7 @@ inline std::uint64_t load_big_endian(const std::uint8_t* p) {
     return word;
 }
 
-inline void put_pair(char* out, std::uint32_t twelve_bits) {
-    std::memcpy(out, pairs[twelve_bits].data(), 2);
-}
+inline void put_pair(char* out, std::uint32_t twelve_bits) { std::memcpy(out, pairs[twelve_bits].data(), 2); }
 
 }  // namespace
 

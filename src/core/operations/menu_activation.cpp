@@ -15,43 +15,34 @@ void perform(OperationContext& context, platform::Application& app, PredefinedIt
         if (details) details->edit(command);
     };
     switch (item) {
-        case PredefinedItem::separator:
-            return;
-        case PredefinedItem::undo:
-            return edit(platform::EditCommand::undo);
-        case PredefinedItem::redo:
-            return edit(platform::EditCommand::redo);
-        case PredefinedItem::cut:
-            return edit(platform::EditCommand::cut);
-        case PredefinedItem::copy:
-            return edit(platform::EditCommand::copy);
-        case PredefinedItem::paste:
-            return edit(platform::EditCommand::paste);
-        case PredefinedItem::select_all:
-            return edit(platform::EditCommand::select_all);
-        case PredefinedItem::minimize:
-            if (details) details->minimize();
-            return;
-        case PredefinedItem::maximize:
-            if (window) window->set_maximized(!window->is_maximized());
-            return;
-        case PredefinedItem::hide:
-            if (window) window->hide();
-            return;
-        case PredefinedItem::close_window:
-            // A close chosen from a menu is the same request as the window manager's close
-            // button, and the shell answers it the same way.
-            if (window) context.events.close_requested(app, *window);
-            return;
-        case PredefinedItem::quit:
-            app.request_exit(0);
-            return;
-        case PredefinedItem::about:
-            if (auto* presenter = app.menu_presenter()) {
-                const auto& package = context.config.package;
-                presenter->show_about(package.product_name, package.version, package.description);
-            }
-            return;
+    case PredefinedItem::separator: return;
+    case PredefinedItem::undo: return edit(platform::EditCommand::undo);
+    case PredefinedItem::redo: return edit(platform::EditCommand::redo);
+    case PredefinedItem::cut: return edit(platform::EditCommand::cut);
+    case PredefinedItem::copy: return edit(platform::EditCommand::copy);
+    case PredefinedItem::paste: return edit(platform::EditCommand::paste);
+    case PredefinedItem::select_all: return edit(platform::EditCommand::select_all);
+    case PredefinedItem::minimize:
+        if (details) details->minimize();
+        return;
+    case PredefinedItem::maximize:
+        if (window) window->set_maximized(!window->is_maximized());
+        return;
+    case PredefinedItem::hide:
+        if (window) window->hide();
+        return;
+    case PredefinedItem::close_window:
+        // A close chosen from a menu is the same request as the window manager's close
+        // button, and the shell answers it the same way.
+        if (window) context.events.close_requested(app, *window);
+        return;
+    case PredefinedItem::quit: app.request_exit(0); return;
+    case PredefinedItem::about:
+        if (auto* presenter = app.menu_presenter()) {
+            const auto& package = context.config.package;
+            presenter->show_about(package.product_name, package.version, package.description);
+        }
+        return;
     }
 }
 

@@ -60,7 +60,7 @@ Result<NodePtr> container_argument(OperationContext& context, const Invocation& 
     }
     if (!kind) return Result<NodePtr>::failure(dispatch::invalid_args_text(command, key, kind.error()));
     const std::string found = kind.value() == ResourceKind::menu_item ? "a menu item that holds no items"
-                                                                       : std::string(resources::kind_name(kind.value()));
+                                                                      : std::string(resources::kind_name(kind.value()));
     return Result<NodePtr>::failure(dispatch::invalid_args_text(
         command, key,
         "the resource with the handle " + std::to_string(handle.value()) + " is " + found + ", not a menu or submenu"));
@@ -82,15 +82,15 @@ Result<std::vector<ItemPtr>> items_argument(OperationContext& context, const Inv
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& element = list[i];
         if (!element.is_number_integer()) {
-            return Result<std::vector<ItemPtr>>::failure(dispatch::invalid_args_text(
-                command, key,
-                "invalid type: " + dispatch::describe_value(element) + " at index " + std::to_string(i) +
-                    ", expected a menu item handle"));
+            return Result<std::vector<ItemPtr>>::failure(
+                dispatch::invalid_args_text(command, key,
+                                            "invalid type: " + dispatch::describe_value(element) + " at index " +
+                                                std::to_string(i) + ", expected a menu item handle"));
         }
         Json single = Json::object();
         single[std::string(key)] = element;
-        auto item = resources::resource_argument<MenuItem>(Payload(std::move(single)), command, key,
-                                                           context.resources, ResourceKind::menu_item);
+        auto item = resources::resource_argument<MenuItem>(Payload(std::move(single)), command, key, context.resources,
+                                                           ResourceKind::menu_item);
         if (!item) return Result<std::vector<ItemPtr>>::failure(item.error());
         items.push_back(std::move(item).value());
     }
@@ -123,9 +123,9 @@ Result<std::optional<resources::Accelerator>> accelerator_argument(const Invocat
     }
     using shortcut::Modifier;
     const auto& modifiers = parsed.value().modifiers;
-    return std::optional<resources::Accelerator>(resources::Accelerator{
-        *text.value(), modifiers.has(Modifier::control), modifiers.has(Modifier::alt), modifiers.has(Modifier::shift),
-        modifiers.has(Modifier::super), parsed.value().key});
+    return std::optional<resources::Accelerator>(
+        resources::Accelerator{*text.value(), modifiers.has(Modifier::control), modifiers.has(Modifier::alt),
+                               modifiers.has(Modifier::shift), modifiers.has(Modifier::super), parsed.value().key});
 }
 
 std::string predefined_names() {
@@ -164,7 +164,8 @@ void create(Invocation& invocation, Application& app, OperationContext& context)
     std::vector<ItemPtr> children;
     const bool holds_items = !item_kind || *item_kind == MenuItemKind::submenu;
     if (holds_items) {
-        if (const auto* object = std::get_if<Json>(&payload); object && object->is_object() && object->contains("items")) {
+        if (const auto* object = std::get_if<Json>(&payload);
+            object && object->is_object() && object->contains("items")) {
             auto items = take(invocation, items_argument(context, invocation));
             if (!items) return;
             children = std::move(*items);
@@ -253,11 +254,11 @@ std::shared_ptr<Menu> default_menu(const config::AppConfig& config) {
     const std::vector<ItemPtr> top{
         submenu("dt-file", std::string(text::text(text::Key::menu_file)),
                 {predefined(PredefinedItem::close_window), predefined(PredefinedItem::quit)}),
-        submenu("dt-edit", std::string(text::text(text::Key::menu_edit)),
-                {predefined(PredefinedItem::undo), predefined(PredefinedItem::redo),
-                 predefined(PredefinedItem::separator), predefined(PredefinedItem::cut),
-                 predefined(PredefinedItem::copy), predefined(PredefinedItem::paste),
-                 predefined(PredefinedItem::select_all)}),
+        submenu(
+            "dt-edit", std::string(text::text(text::Key::menu_edit)),
+            {predefined(PredefinedItem::undo), predefined(PredefinedItem::redo), predefined(PredefinedItem::separator),
+             predefined(PredefinedItem::cut), predefined(PredefinedItem::copy), predefined(PredefinedItem::paste),
+             predefined(PredefinedItem::select_all)}),
         submenu("dt-window", std::string(text::text(text::Key::menu_window)),
                 {predefined(PredefinedItem::minimize), predefined(PredefinedItem::maximize),
                  predefined(PredefinedItem::separator), predefined(PredefinedItem::close_window)}),

@@ -25,10 +25,10 @@ Result<std::vector<std::string>> path_list_argument(const Payload& payload, std:
     std::vector<std::string> parts;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (!value[i].is_string()) {
-            return Result<std::vector<std::string>>::failure(dispatch::invalid_args_text(
-                command, key,
-                "invalid type: " + dispatch::describe_value(value[i]) + " at index " + std::to_string(i) +
-                    ", expected a string"));
+            return Result<std::vector<std::string>>::failure(
+                dispatch::invalid_args_text(command, key,
+                                            "invalid type: " + dispatch::describe_value(value[i]) + " at index " +
+                                                std::to_string(i) + ", expected a string"));
         }
         parts.push_back(value[i].get<std::string>());
     }

@@ -71,14 +71,14 @@ Result<std::shared_ptr<resources::Menu>> optional_menu_argument(OperationContext
             invocation.command, key, dispatch::bytes_payload_reason(invocation.command, key)));
     }
     if (!given(invocation.payload, key)) return std::shared_ptr<resources::Menu>();
-    return resources::resource_argument<resources::Menu>(invocation.payload, invocation.command, key,
-                                                         context.resources, ResourceKind::menu);
+    return resources::resource_argument<resources::Menu>(invocation.payload, invocation.command, key, context.resources,
+                                                         ResourceKind::menu);
 }
 
 // The icon's image: the one named, or else the application's own window icon, so that an
 // icon never stands empty in the panel. A copy of the pixels goes to the icon.
 Result<std::shared_ptr<const resources::RgbaImage>> icon_argument(OperationContext& context, Application& app,
-                                                                   const Invocation& invocation) {
+                                                                  const Invocation& invocation) {
     return resources::optional_image_argument(invocation.payload, invocation.command, "icon", context.resources,
                                               app.image_codec());
 }

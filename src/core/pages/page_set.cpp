@@ -53,8 +53,8 @@ std::optional<PageSet::Page> PageSet::page_for_path(std::string_view request_pat
         path.erase(0, 1);
     }
     const auto key_of = [](const std::string& p) { return p.starts_with('/') ? p : "/" + p; };
-    for (const std::string& candidate : {key_of(path), key_of(path + ".html"), key_of(path + "/index.html"),
-                                         std::string("/index.html")}) {
+    for (const std::string& candidate :
+         {key_of(path), key_of(path + ".html"), key_of(path + "/index.html"), std::string("/index.html")}) {
         if (auto bytes = look_up(candidate)) return Page{std::move(*bytes), "text/html"};
     }
     return std::nullopt;

@@ -10,7 +10,7 @@
 namespace dorvatak::pages {
 
 struct StoredFile {
-    std::string_view key;                     // absolute path, e.g. "/index.html"
+    std::string_view key;                      // absolute path, e.g. "/index.html"
     std::span<const std::uint8_t> compressed;  // a Brotli stream in read-only data
 };
 

@@ -59,9 +59,8 @@ void PermissionBroker::request(platform::PermissionRequest request, const Ask& a
     auto& question = questions_[id];
     question.kinds = unanswered;
     question.waiting.push_back(std::move(request));
-    const bool asked = ask(application_origin_, unanswered, [this, id, ask](platform::PermissionChoice choice) {
-        answered(id, choice, ask);
-    });
+    const bool asked = ask(application_origin_, unanswered,
+                           [this, id, ask](platform::PermissionChoice choice) { answered(id, choice, ask); });
     if (!asked) answered(id, platform::PermissionChoice::dismissed, ask);
 }
 

@@ -10,8 +10,7 @@ namespace dorvatak::permissions {
 // asked for the camera and the microphone together and was allowed may later ask for either.
 enum class Kind { camera, microphone, screen, geolocation, clipboard };
 
-inline constexpr Kind all_kinds[] = {Kind::camera, Kind::microphone, Kind::screen, Kind::geolocation,
-                                     Kind::clipboard};
+inline constexpr Kind all_kinds[] = {Kind::camera, Kind::microphone, Kind::screen, Kind::geolocation, Kind::clipboard};
 
 // What the user answered, remembered per kind until the preferences file is deleted.
 enum class Answer { granted, denied };

@@ -18,7 +18,8 @@ std::string judged_sender_address(std::string_view sender_address, std::string_v
     if (!sender || !committed) return {};
     const url::Url& a = sender.value();
     const url::Url& b = committed.value();
-    const bool same_origin = a.host && b.host && a.scheme == b.scheme && a.hostname() == b.hostname() && a.port == b.port;
+    const bool same_origin =
+        a.host && b.host && a.scheme == b.scheme && a.hostname() == b.hostname() && a.port == b.port;
     return same_origin ? std::string(sender_address) : std::string();
 }
 

@@ -31,7 +31,8 @@ struct LoadedPreferences {
 };
 
 // The preferences in `text`; anything unusable falls back to its default, a zoom level out of
-// range is clamped, an answer that names no known kind or no known answer is dropped. `text` absent means there is no file yet.
+// range is clamped, an answer that names no known kind or no known answer is dropped. `text` absent means there is no
+// file yet.
 LoadedPreferences parse_preferences(const std::string* text);
 
 // The file's text: a JSON object, pretty-printed with two-space indentation.

@@ -71,7 +71,8 @@ Result<Bytes> byte_array_argument(const Payload& payload, std::string_view comma
     if (value.is_string()) {
         auto decoded = base64_decode(value.get_ref<const std::string&>());
         if (!decoded) {
-            return Result<Bytes>::failure(dispatch::invalid_args_text(command, key, "invalid value: " + decoded.error()));
+            return Result<Bytes>::failure(
+                dispatch::invalid_args_text(command, key, "invalid value: " + decoded.error()));
         }
         return decoded;
     }
@@ -83,9 +84,10 @@ Result<Bytes> byte_array_argument(const Payload& payload, std::string_view comma
     bytes.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         const Json& element = value[i];
-        const bool in_range = element.is_number_unsigned()  ? element.get<std::uint64_t>() <= 255
-                              : element.is_number_integer() ? element.get<std::int64_t>() >= 0 && element.get<std::int64_t>() <= 255
-                                                            : false;
+        const bool in_range = element.is_number_unsigned() ? element.get<std::uint64_t>() <= 255
+                              : element.is_number_integer()
+                                  ? element.get<std::int64_t>() >= 0 && element.get<std::int64_t>() <= 255
+                                  : false;
         if (!in_range) {
             const std::string found = dispatch::describe_value(element);
             const std::string reason = element.is_number_integer() ? "invalid value: " : "invalid type: ";

@@ -24,7 +24,8 @@ public:
     ImageBudget& operator=(const ImageBudget&) = delete;
 
     // The image, counted until its last holder lets go; or, when it does not fit:
-    //   the page's images would take more than 268435456 bytes (256 MiB) in all; release some with resources.close first
+    //   the page's images would take more than 268435456 bytes (256 MiB) in all; release some with resources.close
+    //   first
     Result<std::shared_ptr<const RgbaImage>> hold(RgbaImage image);
 
     std::uint64_t held() const { return held_->load(); }

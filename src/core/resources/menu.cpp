@@ -59,16 +59,11 @@ std::string predefined_item_text(PredefinedItem item, std::string_view product_n
 
 std::string_view menu_item_kind_name(MenuItemKind kind) {
     switch (kind) {
-        case MenuItemKind::normal:
-            return "item";
-        case MenuItemKind::check:
-            return "check";
-        case MenuItemKind::icon:
-            return "icon";
-        case MenuItemKind::submenu:
-            return "submenu";
-        case MenuItemKind::predefined:
-            return "predefined";
+    case MenuItemKind::normal: return "item";
+    case MenuItemKind::check: return "check";
+    case MenuItemKind::icon: return "icon";
+    case MenuItemKind::submenu: return "submenu";
+    case MenuItemKind::predefined: return "predefined";
     }
     return "item";
 }

@@ -171,7 +171,8 @@ public:
 // items.
 class MenuItem final : public MenuNode {
 public:
-    MenuItem(MenuItemKind kind, std::string id, std::string text) : MenuNode(std::move(id)), kind_(kind), text_(std::move(text)) {}
+    MenuItem(MenuItemKind kind, std::string id, std::string text)
+        : MenuNode(std::move(id)), kind_(kind), text_(std::move(text)) {}
 
     bool holds_items() const override { return kind_ == MenuItemKind::submenu; }
     MenuItemKind kind() const { return kind_; }

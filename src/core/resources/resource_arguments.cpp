@@ -6,8 +6,8 @@ namespace {
 
 using ImagePtr = std::shared_ptr<const RgbaImage>;
 
-Result<ImagePtr> image_from(const Json& value, std::string_view command, std::string_view key,
-                            ResourceTable& table, platform::ImageCodec* codec) {
+Result<ImagePtr> image_from(const Json& value, std::string_view command, std::string_view key, ResourceTable& table,
+                            platform::ImageCodec* codec) {
     if (value.is_number_integer()) {
         Json one = Json::object();
         one[std::string(key)] = value;

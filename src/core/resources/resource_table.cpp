@@ -4,14 +4,10 @@ namespace dorvatak::resources {
 
 std::string_view kind_name(ResourceKind kind) {
     switch (kind) {
-        case ResourceKind::image:
-            return "an image";
-        case ResourceKind::menu:
-            return "a menu";
-        case ResourceKind::menu_item:
-            return "a menu item";
-        case ResourceKind::tray:
-            return "a tray icon";
+    case ResourceKind::image: return "an image";
+    case ResourceKind::menu: return "a menu";
+    case ResourceKind::menu_item: return "a menu item";
+    case ResourceKind::tray: return "a tray icon";
     }
     return "a resource";
 }

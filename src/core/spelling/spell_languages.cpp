@@ -11,12 +11,23 @@ namespace {
 
 // The country a dictionary is usually installed for when the locale names only the language.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 12> usual_country{{
-    {"tr", "TR"}, {"en", "US"}, {"de", "DE"}, {"fr", "FR"}, {"es", "ES"}, {"it", "IT"},
-    {"nl", "NL"}, {"pt", "PT"}, {"ru", "RU"}, {"pl", "PL"}, {"sv", "SE"}, {"da", "DK"},
+    {"tr", "TR"},
+    {"en", "US"},
+    {"de", "DE"},
+    {"fr", "FR"},
+    {"es", "ES"},
+    {"it", "IT"},
+    {"nl", "NL"},
+    {"pt", "PT"},
+    {"ru", "RU"},
+    {"pl", "PL"},
+    {"sv", "SE"},
+    {"da", "DK"},
 }};
 
 bool all_of_class(std::string_view text, int (*test)(int)) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [test](char c) { return test(static_cast<unsigned char>(c)); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [test](char c) { return test(static_cast<unsigned char>(c)); });
 }
 
 // "tr_TR.UTF-8@euro" → "tr_TR", "en" → "en_US", "C" → nothing.
@@ -41,7 +52,8 @@ std::vector<std::string> spell_checking_languages(std::string_view language, std
     std::vector<std::string> names;
     auto add = [&names](std::string_view locale) {
         std::string name = dictionary_name(locale);
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
     };
     while (!language.empty()) {
         const auto colon = language.find(':');

@@ -19,8 +19,8 @@ void* build_context(void* opaque) {
     try {
         state->result.emplace(build_app_context());
     } catch (const std::exception& e) {
-        state->result.emplace(Result<AppContext>::failure(std::string("building the application context failed: ") +
-                                                          e.what()));
+        state->result.emplace(
+            Result<AppContext>::failure(std::string("building the application context failed: ") + e.what()));
     } catch (...) {
         state->result.emplace(Result<AppContext>::failure("building the application context failed"));
     }

@@ -111,8 +111,8 @@ int run_shell(platform::Backend& backend) {
     }
 
     window_state::WindowStateService window_state;
-    Shell shell(context, backend, backend.config_directory(package.bundle_identifier) + "/" +
-                                      std::string(window_state::state_file_name),
+    Shell shell(context, backend,
+                backend.config_directory(package.bundle_identifier) + "/" + std::string(window_state::state_file_name),
                 window_state);
     if (outcome == platform::HandOverOutcome::nobody_listening) {
         // The listener runs on a worker: it only decodes and posts to the event loop.
@@ -132,8 +132,8 @@ int run_shell(platform::Backend& backend) {
     shell.first_launch(backend.command_line());
     if (auto text = backend.read_file(shell.state_file_path())) window_state.load(*text);
     {
-        std::string path = backend.config_directory(package.bundle_identifier) + "/" +
-                           std::string(preferences::file_name);
+        std::string path =
+            backend.config_directory(package.bundle_identifier) + "/" + std::string(preferences::file_name);
         const auto text = backend.read_file(path);
         shell.load_preferences(std::move(path), text ? &*text : nullptr);
     }

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/navigation/deep_link.hpp"
-#include "core/operations/operation_table.hpp"
 #include "core/navigation/deep_link_delivery.hpp"
+#include "core/operations/operation_table.hpp"
 #include "core/permissions/permission_question.hpp"
 #include "core/policy/page_origin.hpp"
 #include "core/shortcut/shortcut.hpp"
@@ -78,13 +78,14 @@ void Shell::notification_shown(platform::Application& app) {
 }
 
 void Shell::permission_requested(platform::Application& app, platform::PermissionRequest request) {
-    permissions_.request(std::move(request), [&app](const std::string& origin, const std::vector<permissions::Kind>& kinds,
-                                                    std::function<void(platform::PermissionChoice)> answered) {
-        platform::PermissionPrompt* prompt = app.permission_prompt(window::main_label);
-        if (!prompt) return false;
-        prompt->ask(permissions::question_for(origin, kinds), std::move(answered));
-        return true;
-    });
+    permissions_.request(std::move(request),
+                         [&app](const std::string& origin, const std::vector<permissions::Kind>& kinds,
+                                std::function<void(platform::PermissionChoice)> answered) {
+                             platform::PermissionPrompt* prompt = app.permission_prompt(window::main_label);
+                             if (!prompt) return false;
+                             prompt->ask(permissions::question_for(origin, kinds), std::move(answered));
+                             return true;
+                         });
 }
 
 void Shell::window_moved(platform::Window& window, PhysicalPosition position) {
@@ -98,8 +99,8 @@ void Shell::window_resized(platform::Window& window, PhysicalSize inner_size) {
 void Shell::close_requested(platform::Application& app, platform::Window& window) {
     window_state_.refresh(window);
     if (close_handler_installed_ && window.label() == window::main_label) {
-        window::close_to_background(window, tray::status_icon_shown(app) ? window::WayBack::status_icon
-                                                                          : window::WayBack::none);
+        window::close_to_background(
+            window, tray::status_icon_shown(app) ? window::WayBack::status_icon : window::WayBack::none);
     }
 }
 
@@ -137,8 +138,7 @@ void Shell::first_launch(const std::vector<std::string>& arguments) {
     launch_address_ = read_command_line(scope_, arguments).address;
 }
 
-void Shell::second_launch(const std::vector<std::string>& arguments, std::string_view,
-                          std::string_view launch_token) {
+void Shell::second_launch(const std::vector<std::string>& arguments, std::string_view, std::string_view launch_token) {
     if (!app_) return;
     if (launch_request(arguments) == LaunchRequest::quit) {
         // The same exit as the tray's quit item: the state is written on the way out.

@@ -5,8 +5,8 @@
 
 #include "core/bridge/invocation_router.hpp"
 #include "core/navigation/app_scope.hpp"
-#include "core/operations/page_listeners.hpp"
 #include "core/operations/operation_context.hpp"
+#include "core/operations/page_listeners.hpp"
 #include "core/permissions/permission_broker.hpp"
 #include "core/preferences/preferences.hpp"
 #include "core/resources/resource_table.hpp"

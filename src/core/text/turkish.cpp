@@ -31,8 +31,7 @@ std::string_view turkish(Key key) {
     case Key::permission_title: return "İzin isteği";
     case Key::permission_message: return "{1} izin istiyor: {2}";
     case Key::permission_list_separator: return ", ";
-    case Key::permission_detail:
-        return "Yanıtınız hatırlanır; tercihler dosyası silinene kadar bir daha sorulmaz.";
+    case Key::permission_detail: return "Yanıtınız hatırlanır; tercihler dosyası silinene kadar bir daha sorulmaz.";
     case Key::permission_allow: return "izin ver";
     case Key::permission_deny: return "reddet";
     case Key::permission_camera: return "kamera";

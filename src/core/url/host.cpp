@@ -16,9 +16,7 @@ namespace {
 
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
-bool is_ascii_hex_digit(char32_t c) {
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_ascii_hex_digit(char32_t c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::uint32_t hex_digit_value(char32_t c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -28,11 +26,24 @@ std::uint32_t hex_digit_value(char32_t c) {
 
 bool is_forbidden_host_code_point(char32_t c) {
     switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case ' ': case '#': case '/': case ':': case '<':
-    case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-        return true;
-    default:
-        return false;
+    case 0x00:
+    case 0x09:
+    case 0x0A:
+    case 0x0D:
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|': return true;
+    default: return false;
     }
 }
 
@@ -277,8 +288,7 @@ std::string Host::serialize() const {
     }
     case Kind::domain:
     case Kind::opaque:
-    case Kind::empty:
-        return text;
+    case Kind::empty: return text;
     }
     return text;
 }

@@ -58,8 +58,8 @@ PatternMatcher PatternMatcher::compile(const std::vector<Part>& parts, const Pat
         }
         // prefix value (suffix prefix value)* suffix: the separators sit between repetitions.
         Node again = group(Kind::sequence, {literal(part.suffix + part.prefix), value});
-        Node repeated = group(Kind::sequence, {literal(part.prefix), value, group(Kind::star, {std::move(again)}),
-                                               literal(part.suffix)});
+        Node repeated = group(
+            Kind::sequence, {literal(part.prefix), value, group(Kind::star, {std::move(again)}), literal(part.suffix)});
         if (part.modifier == Part::Modifier::zero_or_more) repeated = group(Kind::optional, {std::move(repeated)});
         matcher.root_.children.push_back(std::move(repeated));
     }

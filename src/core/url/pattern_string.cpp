@@ -45,7 +45,9 @@ bool starts_with_ascii_digit(std::string_view text) { return !text.empty() && te
 class PatternParser {
 public:
     PatternParser(std::vector<Token> tokens, const PatternOptions& options, const EncodingCallback& encode)
-        : tokens_(std::move(tokens)), options_(options), encode_(encode),
+        : tokens_(std::move(tokens)),
+          options_(options),
+          encode_(encode),
           segment_wildcard_(segment_wildcard_regexp(options)) {}
 
     Result<std::vector<Part>> run() {

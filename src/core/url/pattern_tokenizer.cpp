@@ -68,9 +68,7 @@ public:
     }
 
 private:
-    static Result<std::vector<Token>> failure(const char* text) {
-        return Result<std::vector<Token>>::failure(text);
-    }
+    static Result<std::vector<Token>> failure(const char* text) { return Result<std::vector<Token>>::failure(text); }
 
     void next() {
         code_point_ = input_[next_index_];

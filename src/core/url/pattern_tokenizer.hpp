@@ -11,10 +11,10 @@ namespace dorvatak::url {
 
 // The lexical tokens of a URL-pattern string, as the URL Pattern standard defines them.
 enum class TokenType {
-    open,               // "{"
-    close,              // "}"
-    regexp,             // "(...)"; the value is the text between the parentheses
-    name,               // ":name"; the value is the name without the colon
+    open,    // "{"
+    close,   // "}"
+    regexp,  // "(...)"; the value is the text between the parentheses
+    name,    // ":name"; the value is the name without the colon
     character,
     escaped_character,  // "\x"; the value is the escaped code point
     other_modifier,     // "?" or "+"

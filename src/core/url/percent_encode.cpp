@@ -36,8 +36,7 @@ bool in_encode_set(unsigned char b, EncodeSet set) {
     case EncodeSet::fragment:
         if (b == ' ' || b == '"' || b == '<' || b == '>' || b == '`') return true;
         [[fallthrough]];
-    case EncodeSet::c0_control:
-        return b < 0x20 || b > 0x7E;
+    case EncodeSet::c0_control: return b < 0x20 || b > 0x7E;
     }
     return true;
 }

@@ -179,8 +179,7 @@ private:
             pointer_ = -1;
             return Step::next;
 
-        case State::no_scheme:
-            return fail("the address has no scheme");
+        case State::no_scheme: return fail("the address has no scheme");
 
         case State::special_authority_slashes:
             if (ch == '/' && !remaining().empty() && remaining().front() == '/') {

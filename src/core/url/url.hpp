@@ -22,7 +22,7 @@ struct Url {
     std::string username;
     std::string password;
     std::optional<Host> host;
-    std::optional<std::uint16_t> port;  // never the scheme's default port
+    std::optional<std::uint16_t> port;         // never the scheme's default port
     std::variant<Segments, std::string> path;  // a string for an opaque path ("mailto:x")
     std::optional<std::string> query;
     std::optional<std::string> fragment;

@@ -48,9 +48,7 @@ Result<std::string> canonicalize_protocol(std::string_view value) {
     return parsed.value().scheme;
 }
 
-Result<std::string> canonicalize_userinfo(std::string_view value) {
-    return percent_encode(value, EncodeSet::userinfo);
-}
+Result<std::string> canonicalize_userinfo(std::string_view value) { return percent_encode(value, EncodeSet::userinfo); }
 
 Result<std::string> canonicalize_hostname(std::string_view value) {
     if (value.empty()) return std::string();
@@ -292,8 +290,7 @@ private:
             if (is_hash_prefix()) change_state(State::hash, 1);
             break;
         case State::hash:
-        case State::done:
-            break;
+        case State::done: break;
         }
         return Unit{};
     }
@@ -422,9 +419,9 @@ Result<UrlPattern> UrlPattern::build(std::string_view text, Rule rule) {
         if (!compiled) return Result<Unit>::failure(compiled.error());
         const std::string& written = compiled.value().pattern;
         const bool open_ended = component == Component::search || component == Component::hash;
-        const bool wildcarded = rule == Rule::remote_grant &&
-                                ((open_ended && written.empty()) ||
-                                 (component == Component::pathname && (written.empty() || written == "/")));
+        const bool wildcarded =
+            rule == Rule::remote_grant && ((open_ended && written.empty()) ||
+                                           (component == Component::pathname && (written.empty() || written == "/")));
         if (wildcarded) compiled = compile_component("*", encode, options);
         pattern.patterns_[slot(component)] = std::move(compiled.value().pattern);
         pattern.matchers_[slot(component)] = std::move(compiled.value().matcher);
@@ -471,14 +468,8 @@ const std::string& UrlPattern::pattern(Component component) const { return patte
 
 bool UrlPattern::matches(const Url& url) const {
     const std::array<std::string, component_count> values{
-        url.scheme,
-        url.username,
-        url.password,
-        url.hostname(),
-        url.port_text(),
-        url.pathname(),
-        url.query.value_or(""),
-        url.fragment.value_or(""),
+        url.scheme,      url.username,   url.password,           url.hostname(),
+        url.port_text(), url.pathname(), url.query.value_or(""), url.fragment.value_or(""),
     };
     for (std::size_t i = 0; i < component_count; ++i) {
         if (!matchers_[i].matches(values[i])) return false;

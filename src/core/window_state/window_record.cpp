@@ -44,8 +44,7 @@ std::optional<WindowRecord> read_record(const json& object) {
                           read_integer(object, "x", r.x) && read_integer(object, "y", r.y) &&
                           read_integer(object, "prev_x", r.prev_x) && read_integer(object, "prev_y", r.prev_y) &&
                           read_bool(object, "maximized", r.maximized) && read_bool(object, "visible", r.visible) &&
-                          read_bool(object, "decorated", r.decorated) &&
-                          read_bool(object, "fullscreen", r.fullscreen);
+                          read_bool(object, "decorated", r.decorated) && read_bool(object, "fullscreen", r.fullscreen);
     if (!complete) return std::nullopt;
     return r;
 }
@@ -68,9 +67,15 @@ std::string serialize_window_records(const WindowRecords& records) {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     for (const auto& [label, r] : records) {
         document[label] = {
-            {"width", r.width},         {"height", r.height},       {"x", r.x},
-            {"y", r.y},                 {"prev_x", r.prev_x},       {"prev_y", r.prev_y},
-            {"maximized", r.maximized}, {"visible", r.visible},     {"decorated", r.decorated},
+            {"width", r.width},
+            {"height", r.height},
+            {"x", r.x},
+            {"y", r.y},
+            {"prev_x", r.prev_x},
+            {"prev_y", r.prev_y},
+            {"maximized", r.maximized},
+            {"visible", r.visible},
+            {"decorated", r.decorated},
             {"fullscreen", r.fullscreen},
         };
     }

@@ -23,8 +23,8 @@ void WindowStateService::window_created(platform::Window& window, const std::vec
     // place is where it stood before that move.
     const PhysicalPosition position = r.maximized ? PhysicalPosition{r.prev_x, r.prev_y} : PhysicalPosition{r.x, r.y};
     const PhysicalRect rect{position.x, position.y, r.width, r.height};
-    const bool on_a_monitor = std::any_of(monitors.begin(), monitors.end(),
-                                          [&](const Monitor& m) { return m.geometry.intersects(rect); });
+    const bool on_a_monitor =
+        std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& m) { return m.geometry.intersects(rect); });
     if (on_a_monitor) window.set_outer_position(position);
     window.set_content_size(PhysicalSize{r.width, r.height});
     if (r.maximized) window.set_maximized(true);

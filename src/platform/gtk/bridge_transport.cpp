@@ -21,8 +21,8 @@ void send_reply(WebKitUserMessage* message, Reply reply, ReplyStreams& streams) 
         if (length > bridge::inline_reply_limit) {
             if (const int fd = streams.start(std::move(reply.value)); fd >= 0) {
                 GObjectPtr<GUnixFDList> fds = GObjectPtr<GUnixFDList>::adopt(g_unix_fd_list_new_from_array(&fd, 1));
-                GVariant* parameters = g_variant_new(bridge::reply_signature, resolved, FALSE, "", 0,
-                                                     static_cast<guint64>(length));
+                GVariant* parameters =
+                    g_variant_new(bridge::reply_signature, resolved, FALSE, "", 0, static_cast<guint64>(length));
                 webkit_user_message_send_reply(
                     message, webkit_user_message_new_with_fd_list(bridge::invoke_message, parameters, fds.get()));
                 return;
@@ -98,11 +98,9 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
     const platform::PageSender sender{url, window_label_, webview_label_, committed_url_};
 
     auto shared = std::make_shared<GObjectPtr<WebKitUserMessage>>(std::move(retained));
-    Responder responder(
-        [message = std::move(shared), streams = streams_](Reply reply) {
-            send_reply(message->get(), std::move(reply), *streams);
-        },
-        "Command " + command_name + " was dropped without a reply");
+    Responder responder([message = std::move(shared),
+                         streams = streams_](Reply reply) { send_reply(message->get(), std::move(reply), *streams); },
+                        "Command " + command_name + " was dropped without a reply");
     events_.invoke(app_, Invocation{std::move(command_name), std::move(payload), std::move(responder)}, sender);
 }
 
@@ -118,7 +116,8 @@ std::string web_extension_directory() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
-    const std::filesystem::path exe_dir = std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path();
+    const std::filesystem::path exe_dir =
+        std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path();
     for (const auto& candidate : {exe_dir / "web-extensions", exe_dir / ".." / "lib" / "dorvatak" / "web-extensions"}) {
         std::error_code error;
         if (std::filesystem::exists(candidate / "libdorvatak-bridge.so", error)) return candidate.lexically_normal();

@@ -65,36 +65,21 @@ std::optional<Monitor> primary_display_monitor() {
 std::optional<std::string> user_directory_path(platform::UserDirectory directory) {
     using platform::UserDirectory;
     switch (directory) {
-        case UserDirectory::home:
-            return std::string(g_get_home_dir());
-        case UserDirectory::config:
-            return std::string(g_get_user_config_dir());
-        case UserDirectory::data:
-            return std::string(g_get_user_data_dir());
-        case UserDirectory::cache:
-            return std::string(g_get_user_cache_dir());
-        case UserDirectory::state:
-            return std::string(g_get_user_state_dir());
-        case UserDirectory::runtime:
-            return std::string(g_get_user_runtime_dir());
-        case UserDirectory::temp:
-            return std::string(g_get_tmp_dir());
-        case UserDirectory::desktop:
-            return special(G_USER_DIRECTORY_DESKTOP);
-        case UserDirectory::documents:
-            return special(G_USER_DIRECTORY_DOCUMENTS);
-        case UserDirectory::downloads:
-            return special(G_USER_DIRECTORY_DOWNLOAD);
-        case UserDirectory::music:
-            return special(G_USER_DIRECTORY_MUSIC);
-        case UserDirectory::pictures:
-            return special(G_USER_DIRECTORY_PICTURES);
-        case UserDirectory::videos:
-            return special(G_USER_DIRECTORY_VIDEOS);
-        case UserDirectory::public_share:
-            return special(G_USER_DIRECTORY_PUBLIC_SHARE);
-        case UserDirectory::templates:
-            return special(G_USER_DIRECTORY_TEMPLATES);
+    case UserDirectory::home: return std::string(g_get_home_dir());
+    case UserDirectory::config: return std::string(g_get_user_config_dir());
+    case UserDirectory::data: return std::string(g_get_user_data_dir());
+    case UserDirectory::cache: return std::string(g_get_user_cache_dir());
+    case UserDirectory::state: return std::string(g_get_user_state_dir());
+    case UserDirectory::runtime: return std::string(g_get_user_runtime_dir());
+    case UserDirectory::temp: return std::string(g_get_tmp_dir());
+    case UserDirectory::desktop: return special(G_USER_DIRECTORY_DESKTOP);
+    case UserDirectory::documents: return special(G_USER_DIRECTORY_DOCUMENTS);
+    case UserDirectory::downloads: return special(G_USER_DIRECTORY_DOWNLOAD);
+    case UserDirectory::music: return special(G_USER_DIRECTORY_MUSIC);
+    case UserDirectory::pictures: return special(G_USER_DIRECTORY_PICTURES);
+    case UserDirectory::videos: return special(G_USER_DIRECTORY_VIDEOS);
+    case UserDirectory::public_share: return special(G_USER_DIRECTORY_PUBLIC_SHARE);
+    case UserDirectory::templates: return special(G_USER_DIRECTORY_TEMPLATES);
     }
     return std::nullopt;
 }
@@ -103,8 +88,8 @@ std::string platform_libraries_version() {
     const auto dotted = [](unsigned major, unsigned minor, unsigned micro) {
         return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(micro);
     };
-    return "GTK " + dotted(gtk_get_major_version(), gtk_get_minor_version(), gtk_get_micro_version()) +
-           ", WebKitGTK " + dotted(webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version());
+    return "GTK " + dotted(gtk_get_major_version(), gtk_get_minor_version(), gtk_get_micro_version()) + ", WebKitGTK " +
+           dotted(webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version());
 }
 
 }  // namespace dorvatak::gtk

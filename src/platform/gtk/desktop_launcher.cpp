@@ -30,7 +30,8 @@ void open_with_desktop(const std::string& uri, GtkWindow* parent) {
     GObjectPtr<GAppLaunchContext> context;
     if (parent) {
         GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(parent));
-        context = GObjectPtr<GAppLaunchContext>::adopt(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
+        context =
+            GObjectPtr<GAppLaunchContext>::adopt(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
     }
     g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, &launched, g_strdup(uri.c_str()));
 }

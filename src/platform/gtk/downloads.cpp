@@ -31,7 +31,8 @@ bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_T
 std::optional<std::string> move_into_place(const std::string& folder, const std::string& partial,
                                            const std::string& name) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        auto chosen = downloads::free_name(name, [&](const std::string& n) { return exists((folder + "/").append(n)); });
+        auto chosen =
+            downloads::free_name(name, [&](const std::string& n) { return exists((folder + "/").append(n)); });
         if (!chosen) return std::nullopt;
         const std::string target = folder + "/" + *chosen;
         if (renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return chosen;
@@ -54,8 +55,8 @@ struct Downloads::Active {
     std::vector<SignalConnection> signals;
 };
 
-Downloads::Downloads(WebKitWebContext* context, MainWindow& window, platform::Application& app,
-                     std::string base_title, std::string desktop_entry)
+Downloads::Downloads(WebKitWebContext* context, MainWindow& window, platform::Application& app, std::string base_title,
+                     std::string desktop_entry)
     : context_(context),
       window_(window),
       app_(app),
@@ -103,9 +104,9 @@ gboolean Downloads::on_decide_destination(WebKitDownload* download, gchar* sugge
     WebKitURIResponse* response = webkit_download_get_response(download);
     const guint64 length = response ? webkit_uri_response_get_content_length(response) : 0;
     active->announced = true;
-    self->app_.emit(window::main_label, downloads::download_event,
-                    self->tracker_.started(active->id, active->name,
-                                           length ? std::optional<std::uint64_t>(length) : std::nullopt));
+    self->app_.emit(
+        window::main_label, downloads::download_event,
+        self->tracker_.started(active->id, active->name, length ? std::optional<std::uint64_t>(length) : std::nullopt));
     self->show_progress();
     return TRUE;
 }
@@ -174,8 +175,8 @@ void Downloads::forget(Active& active) {
 
 void Downloads::notify(const downloads::DownloadNotice& notice) {
     const std::string icon(desktop_entry_);
-    GObjectPtr<NotifyNotification> notification =
-        GObjectPtr<NotifyNotification>::adopt(notify_notification_new(notice.title.c_str(), notice.body.c_str(), icon.c_str()));
+    GObjectPtr<NotifyNotification> notification = GObjectPtr<NotifyNotification>::adopt(
+        notify_notification_new(notice.title.c_str(), notice.body.c_str(), icon.c_str()));
     notify_notification_set_hint(notification.get(), "desktop-entry", g_variant_new_string(desktop_entry_.c_str()));
     struct Click {
         std::weak_ptr<const bool> alive;

@@ -15,7 +15,8 @@ ForeignOriginBarWidget::ForeignOriginBarWidget(std::function<void()> on_back) : 
     // The button takes the window back to the application's start address.
     const std::string back_label(text::text(text::Key::back_to_application));
     GtkWidget* button = gtk_button_new_with_label(back_label.c_str());
-    gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name("go-previous-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_button_set_image(GTK_BUTTON(button),
+                         gtk_image_new_from_icon_name("go-previous-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
     icon_ = gtk_image_new();
     label_ = gtk_label_new("");
@@ -40,7 +41,7 @@ void ForeignOriginBarWidget::show(const std::optional<navigation::ForeignOriginB
         gtk_widget_hide(box_);
         return;
     }
-    const char* icon = bar->failed ? "dialog-error-symbolic"
+    const char* icon = bar->failed   ? "dialog-error-symbolic"
                        : bar->secure ? "channel-secure-symbolic"
                                      : "channel-insecure-symbolic";
     gtk_image_set_from_icon_name(GTK_IMAGE(icon_), icon, GTK_ICON_SIZE_BUTTON);

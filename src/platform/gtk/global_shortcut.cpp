@@ -143,7 +143,8 @@ Result<std::unique_ptr<GlobalShortcut>> grab_on_x11(GdkDisplay* display, const s
     Display* x = GDK_DISPLAY_XDISPLAY(display);
     const auto symbol_name = key_symbol_name(shortcut.key);
     const KeySym symbol = symbol_name ? XStringToKeysym(std::string(*symbol_name).c_str()) : NoSymbol;
-    if (symbol == NoSymbol) return failure("the key " + shortcut.key + " of " + std::string(text) + " has no X11 symbol");
+    if (symbol == NoSymbol)
+        return failure("the key " + shortcut.key + " of " + std::string(text) + " has no X11 symbol");
     const KeyCode keycode = XKeysymToKeycode(x, symbol);
     if (keycode == 0) return failure("no key of this keyboard produces " + shortcut.key);
 

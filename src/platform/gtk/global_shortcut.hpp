@@ -57,10 +57,10 @@ private:
 
 // Registers `shortcut` with the desktop. On an X11 display the combination is grabbed on
 // the root window; when another client holds it, the result is a shortcut that never fires
-// and says so in held_elsewhere(); any other refusal of the grab fails the registration. Without X11, or in a Wayland session where X11 grabs only see keys while
-// one of the shell's own windows has the focus, the desktop portal's GlobalShortcuts
-// service is asked instead; when no portal offers it, the shell starts without a shortcut
-// and says so once on standard error, and the result is a shortcut that never fires.
+// and says so in held_elsewhere(); any other refusal of the grab fails the registration. Without X11, or in a Wayland
+// session where X11 grabs only see keys while one of the shell's own windows has the focus, the desktop portal's
+// GlobalShortcuts service is asked instead; when no portal offers it, the shell starts without a shortcut and says so
+// once on standard error, and the result is a shortcut that never fires.
 Result<std::unique_ptr<GlobalShortcut>> register_global_shortcut(const shortcut::Shortcut& shortcut);
 
 // The X11 key symbol name of a key as the shortcut names it ("P" is "p", "PageUp" is

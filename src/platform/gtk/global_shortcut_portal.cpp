@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/text/texts.hpp"
-#include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/global_shortcut.hpp"
 
 namespace dorvatak::gtk {
 
@@ -41,7 +41,9 @@ void say_unavailable(const std::string& text, const std::string& why) {
 class PortalShortcut final : public GlobalShortcut {
 public:
     PortalShortcut(GDBusConnection* bus, const shortcut::Shortcut& shortcut)
-        : bus_(GObjectPtr<GDBusConnection>::retain(bus)), text_(shortcut_text(shortcut)), trigger_(portal_trigger(shortcut)) {
+        : bus_(GObjectPtr<GDBusConnection>::retain(bus)),
+          text_(shortcut_text(shortcut)),
+          trigger_(portal_trigger(shortcut)) {
         activated_ = subscribe(nullptr, shortcuts_interface, "Activated", portal_path, &PortalShortcut::on_key);
         deactivated_ = subscribe(nullptr, shortcuts_interface, "Deactivated", portal_path, &PortalShortcut::on_key);
         create_session();
@@ -146,8 +148,8 @@ private:
         static_cast<PortalShortcut*>(data)->give_up(error->message);
     }
 
-    static void on_response(GDBusConnection*, const char*, const char*, const char*, const char*,
-                            GVariant* parameters, gpointer data) {
+    static void on_response(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                            gpointer data) {
         auto* self = static_cast<PortalShortcut*>(data);
         guint32 response = 2;
         GVariant* results = nullptr;
@@ -165,7 +167,7 @@ private:
         g_variant_get(parameters, "(&o&sta{sv})", &session, &id, nullptr, nullptr);
         if (self->session_ != session || std::string_view(id) != shortcut_id) return;
         self->report(std::string_view(signal) == "Activated" ? platform::KeyState::pressed
-                                                              : platform::KeyState::released);
+                                                             : platform::KeyState::released);
     }
 
     GObjectPtr<GDBusConnection> bus_;
@@ -193,10 +195,10 @@ GObjectPtr<GDBusConnection> session_bus() {
 bool portal_offers_global_shortcuts() {
     const auto bus = session_bus();
     if (!bus) return false;
-    GVariantPtr version(g_dbus_connection_call_sync(
-        bus.get(), portal_name, portal_path, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", shortcuts_interface, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-        call_timeout_ms, nullptr, nullptr));
+    GVariantPtr version(
+        g_dbus_connection_call_sync(bus.get(), portal_name, portal_path, "org.freedesktop.DBus.Properties", "Get",
+                                    g_variant_new("(ss)", shortcuts_interface, "version"), G_VARIANT_TYPE("(v)"),
+                                    G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr));
     return version != nullptr;
 }
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/backend.hpp"
 #include "core/config/app_config.hpp"
+#include "platform/backend.hpp"
 #include "platform/gtk/files.hpp"
-#include "platform/gtk/main_window_session.hpp"
 #include "platform/gtk/global_shortcut.hpp"
+#include "platform/gtk/main_window_session.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/gtk/rendezvous_socket.hpp"
 

@@ -68,8 +68,8 @@ Result<RgbaImage> PixbufImageCodec::decode(std::span<const std::uint8_t> bytes) 
     const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), out(error));
     // Closing ends the decoding either way; it is where a truncated image is noticed. After a
     // failed write, the write's error is the one reported.
-    const bool closed = written ? gdk_pixbuf_loader_close(loader.get(), out(error))
-                                : gdk_pixbuf_loader_close(loader.get(), nullptr);
+    const bool closed =
+        written ? gdk_pixbuf_loader_close(loader.get(), out(error)) : gdk_pixbuf_loader_close(loader.get(), nullptr);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (!written || !closed || !pixbuf) {
         return failure(std::string("the ") + (type[0] == 'p' ? "PNG" : "JPEG") + " image is damaged" +

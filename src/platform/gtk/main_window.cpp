@@ -35,7 +35,8 @@ Extents desktop_extents(int scale) {
         any = true;
     }
     if (!any) return {max_x11_extent / scale, max_x11_extent / scale};
-    return {std::min(double(right - left), max_x11_extent) / scale, std::min(double(bottom - top), max_x11_extent) / scale};
+    return {std::min(double(right - left), max_x11_extent) / scale,
+            std::min(double(bottom - top), max_x11_extent) / scale};
 }
 
 int sanitized_extent(double logical, double limit) {
@@ -401,9 +402,11 @@ std::optional<Monitor> MainWindow::current_monitor() const {
     std::int64_t best_area = 0;
     for (const Monitor& m : display_monitors()) {
         if (!m.geometry.intersects(frame)) continue;
-        const std::int64_t w = std::min<std::int64_t>(frame.x + std::int64_t{frame.width}, m.geometry.x + std::int64_t{m.geometry.width}) -
-                               std::max(frame.x, m.geometry.x);
-        const std::int64_t h = std::min<std::int64_t>(frame.y + std::int64_t{frame.height}, m.geometry.y + std::int64_t{m.geometry.height}) -
+        const std::int64_t w =
+            std::min<std::int64_t>(frame.x + std::int64_t{frame.width}, m.geometry.x + std::int64_t{m.geometry.width}) -
+            std::max(frame.x, m.geometry.x);
+        const std::int64_t h = std::min<std::int64_t>(frame.y + std::int64_t{frame.height},
+                                                      m.geometry.y + std::int64_t{m.geometry.height}) -
                                std::max(frame.y, m.geometry.y);
         if (w * h > best_area) {
             best_area = w * h;

@@ -10,9 +10,9 @@
 
 #include "core/config/app_config.hpp"
 #include "platform/backend.hpp"
-#include "platform/view_controls.hpp"
 #include "platform/gtk/find_bar.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/view_controls.hpp"
 
 namespace dorvatak::gtk {
 
@@ -77,7 +77,7 @@ private:
     void settle_requested_size(int width, int height);
 
     std::string label_;
-    GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list; destroyed in the destructor
+    GtkWindow* window_ = nullptr;   // owned by GTK's toplevel list; destroyed in the destructor
     GtkWidget* content_ = nullptr;  // owned by the window
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<FindBar> find_bar_;

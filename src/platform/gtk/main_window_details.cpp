@@ -58,7 +58,8 @@ std::vector<long> window_property(GdkWindow* gdk_window, const char* name, Atom 
 // every state the window manager can set (being kept above others among them).
 bool window_manager_state(GdkWindow* gdk_window, const char* atom) {
     if (!GDK_IS_X11_WINDOW(gdk_window)) return false;
-    const auto wanted = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(gdk_window), atom));
+    const auto wanted =
+        static_cast<long>(gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(gdk_window), atom));
     const auto states = window_property(gdk_window, "_NET_WM_STATE", XA_ATOM, 1024);
     return std::find(states.begin(), states.end(), wanted) != states.end();
 }
@@ -85,9 +86,9 @@ std::optional<ClientGeometry> client_geometry(GdkWindow* gdk_window) {
     unsigned border = 0;
     unsigned depth = 0;
     gdk_x11_display_error_trap_push(display);
-    const bool known = XGetGeometry(x_display, GDK_WINDOW_XID(gdk_window), &root, &x, &y, &width, &height, &border,
-                                    &depth) &&
-                       XTranslateCoordinates(x_display, GDK_WINDOW_XID(gdk_window), root, 0, 0, &x, &y, &child);
+    const bool known =
+        XGetGeometry(x_display, GDK_WINDOW_XID(gdk_window), &root, &x, &y, &width, &height, &border, &depth) &&
+        XTranslateCoordinates(x_display, GDK_WINDOW_XID(gdk_window), root, 0, 0, &x, &y, &child);
     if (gdk_x11_display_error_trap_pop(display) != 0 || !known) return std::nullopt;
     return ClientGeometry{x, y, width, height};
 }
@@ -214,24 +215,12 @@ void MainWindowDetails::minimize() { gtk_window_iconify(window_.gtk_window()); }
 void MainWindowDetails::edit(platform::EditCommand command) {
     const char* name = WEBKIT_EDITING_COMMAND_COPY;
     switch (command) {
-        case platform::EditCommand::undo:
-            name = WEBKIT_EDITING_COMMAND_UNDO;
-            break;
-        case platform::EditCommand::redo:
-            name = WEBKIT_EDITING_COMMAND_REDO;
-            break;
-        case platform::EditCommand::cut:
-            name = WEBKIT_EDITING_COMMAND_CUT;
-            break;
-        case platform::EditCommand::copy:
-            name = WEBKIT_EDITING_COMMAND_COPY;
-            break;
-        case platform::EditCommand::paste:
-            name = WEBKIT_EDITING_COMMAND_PASTE;
-            break;
-        case platform::EditCommand::select_all:
-            name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
-            break;
+    case platform::EditCommand::undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
+    case platform::EditCommand::redo: name = WEBKIT_EDITING_COMMAND_REDO; break;
+    case platform::EditCommand::cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
+    case platform::EditCommand::copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
+    case platform::EditCommand::paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
+    case platform::EditCommand::select_all: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
     }
     webkit_web_view_execute_editing_command(window_.web_view(), name);
 }

@@ -35,8 +35,7 @@ MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, pla
         notifications_->on_shown = [this, &events] { events.notification_shown(app); };
         // Before the first load: the engine asks for the granted origins when it starts
         // the page's web process.
-        notifications_->serve_web_notifications(engine.context(), window.web_view(),
-                                                setup.web_notification_origins);
+        notifications_->serve_web_notifications(engine.context(), window.web_view(), setup.web_notification_origins);
     }
     engine.on_page_committed = [this, &events](WebKitWebView* view) {
         const char* uri = webkit_web_view_get_uri(view);

@@ -158,8 +158,8 @@ void fill_items(GtkMenuShell* shell, const resources::MenuNode& node, const Menu
             g_object_set_data_full(G_OBJECT(submenu), pending_key,
                                    new PendingSubmenu{std::weak_ptr<const resources::MenuNode>(item), context},
                                    [](gpointer data) { delete static_cast<PendingSubmenu*>(data); });
-            g_signal_connect(submenu, "show", G_CALLBACK(+[](GtkWidget* shown, gpointer) { fill_listed_submenus(shown); }),
-                             nullptr);
+            g_signal_connect(submenu, "show",
+                             G_CALLBACK(+[](GtkWidget* shown, gpointer) { fill_listed_submenus(shown); }), nullptr);
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
         } else {
             g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate),
@@ -201,9 +201,10 @@ void connect_accelerators(GtkAccelGroup* accelerators, const resources::MenuNode
             if (!accelerator) continue;
             const auto combination = key_combination(*accelerator);
             if (!combination) continue;
-            GClosure* closure = g_cclosure_new(G_CALLBACK(on_accelerator),
-                                               new AcceleratorBinding{MenuItemBinding{item, context.activated, context.alive}},
-                                               [](gpointer data, GClosure*) { delete static_cast<AcceleratorBinding*>(data); });
+            GClosure* closure =
+                g_cclosure_new(G_CALLBACK(on_accelerator),
+                               new AcceleratorBinding{MenuItemBinding{item, context.activated, context.alive}},
+                               [](gpointer data, GClosure*) { delete static_cast<AcceleratorBinding*>(data); });
             gtk_accel_group_connect(accelerators, combination->key, combination->modifiers, GTK_ACCEL_VISIBLE, closure);
         }
     }
@@ -211,9 +212,8 @@ void connect_accelerators(GtkAccelGroup* accelerators, const resources::MenuNode
 
 }  // namespace
 
-void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node,
-                     std::shared_ptr<const Activated> activated, std::weak_ptr<const bool> alive,
-                     GtkAccelGroup* accelerators) {
+void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node, std::shared_ptr<const Activated> activated,
+                     std::weak_ptr<const bool> alive, GtkAccelGroup* accelerators) {
     const MenuContext context{std::move(activated), std::move(alive)};
     fill_items(shell, node, context);
     fill_listed_submenus(GTK_WIDGET(shell));
@@ -255,20 +255,26 @@ Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>&
     GtkWidget* widget = gtk_menu_new();
     popup_ = GObjectPtr<GtkWidget>::retain(widget);
     // Each item is shown as it is made; showing all at once would open every submenu's widgets.
-    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, std::make_shared<const Activated>(std::move(activated)), alive_.watcher());
+    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, std::make_shared<const Activated>(std::move(activated)),
+                    alive_.watcher());
     gtk_widget_show(widget);
     gtk_menu_attach_to_widget(GTK_MENU(widget), toplevel, nullptr);
-    popup_signals_.emplace_back(widget, "deactivate", +[](GtkMenuShell*, gpointer self) {
-        // Destroyed on the next turn: the item that closed the menu is still being activated.
-        auto* presenter = static_cast<GtkMenuPresenter*>(self);
-        if (presenter->popup_cleanup_) return;
-        presenter->popup_cleanup_.reset(g_idle_add(+[](gpointer data) -> gboolean {
-            auto* owner = static_cast<GtkMenuPresenter*>(data);
-            owner->popup_cleanup_.ended();
-            owner->close_popup();
-            return G_SOURCE_REMOVE;
-        }, self));
-    }, this);
+    popup_signals_.emplace_back(
+        widget, "deactivate",
+        +[](GtkMenuShell*, gpointer self) {
+            // Destroyed on the next turn: the item that closed the menu is still being activated.
+            auto* presenter = static_cast<GtkMenuPresenter*>(self);
+            if (presenter->popup_cleanup_) return;
+            presenter->popup_cleanup_.reset(g_idle_add(
+                +[](gpointer data) -> gboolean {
+                    auto* owner = static_cast<GtkMenuPresenter*>(data);
+                    owner->popup_cleanup_.ended();
+                    owner->close_popup();
+                    return G_SOURCE_REMOVE;
+                },
+                self));
+        },
+        this);
 
     // GTK anchors a pop-up at a rectangle of a window; without a position that is the
     // pointer's place over the window.

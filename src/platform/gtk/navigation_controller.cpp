@@ -32,7 +32,7 @@ navigation::Initiator initiator_of(WebKitNavigationAction* action) {
     // real gesture on a link counts as the user choosing where to go.
     const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     return link && webkit_navigation_action_is_user_gesture(action) ? navigation::Initiator::user_link
-                                                                     : navigation::Initiator::page;
+                                                                    : navigation::Initiator::page;
 }
 
 bool certificate_trusted(WebKitWebView* view) {
@@ -57,28 +57,23 @@ bool stop_refused_load(WebKitWebView* view, const std::string& uri) {
 void carry_out(WebKitPolicyDecision* decision, const navigation::Decision& verdict, const std::string& uri,
                GtkWindow* parent) {
     switch (verdict.verdict) {
-        case navigation::Verdict::load:
-            webkit_policy_decision_use(decision);
-            return;
-        case navigation::Verdict::hand_to_desktop:
-            webkit_policy_decision_ignore(decision);
-            open_with_desktop(uri, parent);
-            return;
-        case navigation::Verdict::refuse:
-            webkit_policy_decision_ignore(decision);
-            report_refusal(verdict.reason);
-            return;
+    case navigation::Verdict::load: webkit_policy_decision_use(decision); return;
+    case navigation::Verdict::hand_to_desktop:
+        webkit_policy_decision_ignore(decision);
+        open_with_desktop(uri, parent);
+        return;
+    case navigation::Verdict::refuse:
+        webkit_policy_decision_ignore(decision);
+        report_refusal(verdict.reason);
+        return;
     }
 }
 
 NavigationController::NavigationController(WebEngine& engine, MainWindow& window, const navigation::AppScope& scope,
                                            platform::Application& app, platform::ShellEvents& events)
-    : engine_(engine),
-      window_(window),
-      scope_(scope),
-      app_(app),
-      events_(events),
-      bar_([this] { back_to_application(); }) {
+    : engine_(engine), window_(window), scope_(scope), app_(app), events_(events), bar_([this] {
+          back_to_application();
+      }) {
     window_.set_top_bar(bar_.widget());
     WebKitWebView* view = window_.web_view();
     signals_.emplace_back(view, "decide-policy", &NavigationController::on_decide_policy, this);
@@ -156,22 +151,17 @@ WebKitWebView* NavigationController::new_window(WebKitWebView* opener, WebKitNav
     const std::string uri = request_uri(action);
     // Whether `window.open` had features is known only once the new view gets its window
     // properties; the pop-up asks again then and hands a plain new tab to the browser.
-    const auto verdict = popup_gate_.decide(
-        {uri, initiator_of(action), webkit_navigation_action_is_user_gesture(action) != FALSE, true},
-        navigation::PopupGate::Clock::now());
+    const auto verdict =
+        popup_gate_.decide({uri, initiator_of(action), webkit_navigation_action_is_user_gesture(action) != FALSE, true},
+                           navigation::PopupGate::Clock::now());
     switch (verdict.verdict) {
-        case navigation::NewWindowVerdict::refuse:
-            report_refusal(verdict.reason);
-            return nullptr;
-        case navigation::NewWindowVerdict::hand_to_desktop:
-            open_with_desktop(uri, window_.gtk_window());
-            return nullptr;
-        case navigation::NewWindowVerdict::popup:
-            break;
+    case navigation::NewWindowVerdict::refuse: report_refusal(verdict.reason); return nullptr;
+    case navigation::NewWindowVerdict::hand_to_desktop: open_with_desktop(uri, window_.gtk_window()); return nullptr;
+    case navigation::NewWindowVerdict::popup: break;
     }
-    auto popup = std::make_unique<PopupWindow>(*this, engine_.create_related_view(opener), "popup-" +
-                                               std::to_string(++popup_serial_), uri, window_.gtk_window(), app_,
-                                               events_);
+    auto popup = std::make_unique<PopupWindow>(*this, engine_.create_related_view(opener),
+                                               "popup-" + std::to_string(++popup_serial_), uri, window_.gtk_window(),
+                                               app_, events_);
     WebKitWebView* view = popup->web_view();
     popups_.push_back(std::move(popup));
     return view;

@@ -40,7 +40,8 @@ public:
     // Grants the Notification API to pages of these origins (WebKit keeps no permission
     // across runs, so it is given again on every start) and refuses it to every other page,
     // and routes the notifications of `view`'s pages here.
-    void serve_web_notifications(WebKitWebContext* context, WebKitWebView* view, const std::vector<std::string>& origins);
+    void serve_web_notifications(WebKitWebContext* context, WebKitWebView* view,
+                                 const std::vector<std::string>& origins);
 
 private:
     struct Shown;

@@ -27,10 +27,7 @@ constexpr int default_height = 640;
 PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label,
                          std::string requested_uri, GtkWindow* parent, platform::Application& app,
                          platform::ShellEvents& events)
-    : owner_(owner),
-      view_(view),
-      requested_uri_(std::move(requested_uri)),
-      bridge_(view, label, label, app, events) {
+    : owner_(owner), view_(view), requested_uri_(std::move(requested_uri)), bridge_(view, label, label, app, events) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_transient_for(window_, parent);
     gtk_window_set_default_size(window_, default_width, default_height);

@@ -48,8 +48,8 @@ bool RendezvousSocket::make_private_directory(const std::string& path) {
 
 HandOverOutcome RendezvousSocket::hand_over(const std::string& path, std::string_view message) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? HandOverOutcome::nobody_listening
-                                                                : HandOverOutcome::unreachable;
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? HandOverOutcome::nobody_listening : HandOverOutcome::unreachable;
     // Someone else's file, a link or a directory at our path: never talk to it and never
     // remove it.
     if (info.st_uid != getuid() || S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)) return HandOverOutcome::unreachable;
@@ -57,8 +57,7 @@ HandOverOutcome RendezvousSocket::hand_over(const std::string& path, std::string
 
     auto socket = new_unix_socket();
     if (!socket) return HandOverOutcome::unreachable;
-    GObjectPtr<GSocketAddress> address =
-        GObjectPtr<GSocketAddress>::adopt(g_unix_socket_address_new(path.c_str()));
+    GObjectPtr<GSocketAddress> address = GObjectPtr<GSocketAddress>::adopt(g_unix_socket_address_new(path.c_str()));
     for (int attempt = 0;; ++attempt) {
         GErrorPtr error;
         if (g_socket_connect(socket.get(), address.get(), nullptr, out(error))) break;
@@ -99,8 +98,7 @@ bool RendezvousSocket::listen(const std::string& path, std::function<void(std::s
     }
     auto socket = new_unix_socket();
     if (!socket) return false;
-    GObjectPtr<GSocketAddress> address =
-        GObjectPtr<GSocketAddress>::adopt(g_unix_socket_address_new(path.c_str()));
+    GObjectPtr<GSocketAddress> address = GObjectPtr<GSocketAddress>::adopt(g_unix_socket_address_new(path.c_str()));
     // Nobody else may even connect: the file is created with mode 0600. Only the main thread
     // exists at this point of start-up, so the process-wide umask can be changed briefly.
     const mode_t old_mask = umask(0177);

@@ -53,9 +53,7 @@ bool has_gpu() {
     return found;
 }
 
-bool is_local(const std::string& uri) {
-    return uri.starts_with(std::string(config::local_scheme) + ":");
-}
+bool is_local(const std::string& uri) { return uri.starts_with(std::string(config::local_scheme) + ":"); }
 
 }  // namespace
 
@@ -66,7 +64,8 @@ WebEngine::WebEngine(const platform::MainWindowSetup& setup)
     const std::string cache_dir = user_cache_directory(id);
     data_manager_ = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
-    context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+    context_ =
+        GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
 
     // WebKitGTK keeps cookies in memory unless told where to store them; the remote
     // application's login must survive a restart.
@@ -128,9 +127,7 @@ WebEngine::WebEngine(const platform::MainWindowSetup& setup)
     signals_.emplace_back(g_network_monitor_get_default(), "network-changed", &WebEngine::on_network_changed, this);
 }
 
-WebEngine::~WebEngine() {
-    signals_.clear();
-}
+WebEngine::~WebEngine() { signals_.clear(); }
 
 WebKitWebView* WebEngine::create_web_view() {
     return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
@@ -164,8 +161,8 @@ void WebEngine::serve_local_page(WebKitURISchemeRequest* request, gpointer opaqu
         return;
     }
     auto* bytes = new std::string(std::move(page->bytes));
-    GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                              [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+    GBytes* body = g_bytes_new_with_free_func(
+        bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
     GObjectPtr<GInputStream> stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
     const auto length = static_cast<gint64>(g_bytes_get_size(body));
     g_bytes_unref(body);
@@ -189,7 +186,8 @@ gboolean WebEngine::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* 
     return TRUE;  // the placeholder takes the engine's error page's place
 }
 
-gboolean WebEngine::on_tls_failed(WebKitWebView* view, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self) {
+gboolean WebEngine::on_tls_failed(WebKitWebView* view, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
+                                  gpointer self) {
     auto* engine = static_cast<WebEngine*>(self);
     // Another site's bad certificate ends in the engine's load failure, reported as such.
     if (!engine->scope_.is_application(uri ? uri : "")) return FALSE;
@@ -239,22 +237,28 @@ void WebEngine::schedule_crash_reload() {
     constexpr gint64 min_interval_us = 5 * G_USEC_PER_SEC;
     const gint64 since = g_get_monotonic_time() - last_crash_reload_us_;
     const gint64 wait_us = last_crash_reload_us_ == 0 ? 0 : std::max<gint64>(0, min_interval_us - since);
-    crash_reload_source_.reset(g_timeout_add(static_cast<guint>(wait_us / 1000), [](gpointer opaque) -> gboolean {
-        auto* self = static_cast<WebEngine*>(opaque);
-        self->crash_reload_source_.ended();
-        self->last_crash_reload_us_ = g_get_monotonic_time();
-        if (self->view_) webkit_web_view_reload(self->view_);
-        return G_SOURCE_REMOVE;
-    }, this));
+    crash_reload_source_.reset(g_timeout_add(
+        static_cast<guint>(wait_us / 1000),
+        [](gpointer opaque) -> gboolean {
+            auto* self = static_cast<WebEngine*>(opaque);
+            self->crash_reload_source_.ended();
+            self->last_crash_reload_us_ = g_get_monotonic_time();
+            if (self->view_) webkit_web_view_reload(self->view_);
+            return G_SOURCE_REMOVE;
+        },
+        this));
 }
 
 void WebEngine::schedule_retry(offline::OfflineRetry::Delay delay) {
-    retry_source_.reset(g_timeout_add(static_cast<guint>(delay.count()), [](gpointer opaque) -> gboolean {
-        auto* self = static_cast<WebEngine*>(opaque);
-        self->retry_source_.ended();
-        self->retry_now();
-        return G_SOURCE_REMOVE;
-    }, this));
+    retry_source_.reset(g_timeout_add(
+        static_cast<guint>(delay.count()),
+        [](gpointer opaque) -> gboolean {
+            auto* self = static_cast<WebEngine*>(opaque);
+            self->retry_source_.ended();
+            self->retry_now();
+            return G_SOURCE_REMOVE;
+        },
+        this));
 }
 
 void WebEngine::retry_now() {

@@ -99,9 +99,9 @@ void DbusMenu::append_items(DbusmenuMenuitem* parent, const resources::MenuNode&
         dbusmenu_menuitem_property_set_bool(mi, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
         if (item->kind() == MenuItemKind::check) {
             dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
-            dbusmenu_menuitem_property_set_int(mi, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                               item->checked() ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
-                                                               : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+            dbusmenu_menuitem_property_set_int(
+                mi, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                item->checked() ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
         }
         if (item->kind() == MenuItemKind::icon && item->icon()) {
             if (GVariant* icon = png_icon(*item->icon())) {
@@ -114,11 +114,13 @@ void DbusMenu::append_items(DbusmenuMenuitem* parent, const resources::MenuNode&
             }
         }
         if (item->kind() == MenuItemKind::submenu) {
-            dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY, DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
+            dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
+                                           DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
             append_items(mi, *item);
         } else {
             g_signal_connect_data(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated),
-                                  new MenuItemBinding{item, menu_.activated, alive_.watcher()}, free_menu_item_binding, GConnectFlags(0));
+                                  new MenuItemBinding{item, menu_.activated, alive_.watcher()}, free_menu_item_binding,
+                                  GConnectFlags(0));
         }
         dbusmenu_menuitem_child_append(parent, mi);
     }

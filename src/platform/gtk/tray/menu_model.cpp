@@ -5,8 +5,8 @@ namespace dorvatak::gtk {
 std::shared_ptr<resources::Menu> menu_model(const std::vector<platform::MenuItemDescription>& items) {
     auto menu = std::make_shared<resources::Menu>("");
     for (const auto& description : items) {
-        auto item = std::make_shared<resources::MenuItem>(resources::MenuItemKind::normal, description.id,
-                                                          description.text);
+        auto item =
+            std::make_shared<resources::MenuItem>(resources::MenuItemKind::normal, description.id, description.text);
         item->set_enabled(description.enabled);
         menu->insert(std::move(item), menu->items().size());
     }

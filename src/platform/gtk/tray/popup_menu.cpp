@@ -12,8 +12,8 @@ PopupMenu::~PopupMenu() {
 }
 
 void PopupMenu::popup() {
-    gtk_container_foreach(GTK_CONTAINER(widget_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); },
-                          nullptr);
+    gtk_container_foreach(
+        GTK_CONTAINER(widget_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); }, nullptr);
     if (!menu_.model || menu_.model->items().empty() || !menu_.activated) return;
     fill_menu_shell(GTK_MENU_SHELL(widget_), *menu_.model, menu_.activated, alive_.watcher());
     gtk_widget_show(widget_);

@@ -63,20 +63,20 @@ bool cancelled(const GError* error) { return error && g_error_matches(error, G_I
 }  // namespace
 
 Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GDBusConnection* bus, std::string object_path,
-                                                                      std::string menu_path,
-                                                                      const TrayAppearance& appearance,
-                                                                      Callbacks callbacks) {
-    std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(bus, std::move(object_path), std::move(menu_path),
-                                                                    appearance, std::move(callbacks)));
-    static const GDBusInterfaceVTable vtable = {&StatusNotifierItem::method, &StatusNotifierItem::property, nullptr,
-                                                {}};
+                                                                       std::string menu_path,
+                                                                       const TrayAppearance& appearance,
+                                                                       Callbacks callbacks) {
+    std::unique_ptr<StatusNotifierItem> item(
+        new StatusNotifierItem(bus, std::move(object_path), std::move(menu_path), appearance, std::move(callbacks)));
+    static const GDBusInterfaceVTable vtable = {
+        &StatusNotifierItem::method, &StatusNotifierItem::property, nullptr, {}};
     GErrorPtr error;
-    item->registration_ = g_dbus_connection_register_object(bus, item->object_path_.c_str(), interface_info(),
-                                                            &vtable, item.get(), nullptr, out(error));
+    item->registration_ = g_dbus_connection_register_object(bus, item->object_path_.c_str(), interface_info(), &vtable,
+                                                            item.get(), nullptr, out(error));
     if (item->registration_ == 0) {
         return Result<std::unique_ptr<StatusNotifierItem>>::failure(
-            "the status icon " + appearance.id + " cannot be put on the session bus: " +
-            (error ? error->message : "unknown error"));
+            "the status icon " + appearance.id +
+            " cannot be put on the session bus: " + (error ? error->message : "unknown error"));
     }
     item->watch_ = g_bus_watch_name_on_connection(bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                   &StatusNotifierItem::watcher_appeared,
@@ -160,34 +160,32 @@ void StatusNotifierItem::emit_properties_changed(std::initializer_list<const cha
     g_variant_builder_init(&changed, G_VARIANT_TYPE_VARDICT);
     for (const char* name : names) g_variant_builder_add(&changed, "{sv}", name, value_of(name));
     g_dbus_connection_emit_signal(bus_.get(), nullptr, object_path_.c_str(), "org.freedesktop.DBus.Properties",
-                                  "PropertiesChanged",
-                                  g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr), nullptr);
+                                  "PropertiesChanged", g_variant_new("(sa{sv}as)", item_interface, &changed, nullptr),
+                                  nullptr);
 }
 
 void StatusNotifierItem::changed(Change change) {
     // Panels differ in what they listen to: the protocol's own signals, or the standard
     // property change notification. Both are sent.
     switch (change) {
-        case Change::title:
-            emit("NewTitle", nullptr);
-            emit("XAyatanaNewLabel", g_variant_new("(ss)", appearance_.title.c_str(), ""));
-            emit_properties_changed({"Title", "XAyatanaLabel"});
-            return;
-        case Change::icon:
-            emit("NewIcon", nullptr);
-            emit_properties_changed({"IconPixmap"});
-            return;
-        case Change::tooltip:
-            emit("NewToolTip", nullptr);
-            emit_properties_changed({"ToolTip"});
-            return;
-        case Change::menu_on_left_click:
-            emit_properties_changed({"ItemIsMenu"});
-            return;
-        case Change::status:
-            emit("NewStatus", g_variant_new("(s)", appearance_.visible ? "Active" : "Passive"));
-            emit_properties_changed({"Status"});
-            return;
+    case Change::title:
+        emit("NewTitle", nullptr);
+        emit("XAyatanaNewLabel", g_variant_new("(ss)", appearance_.title.c_str(), ""));
+        emit_properties_changed({"Title", "XAyatanaLabel"});
+        return;
+    case Change::icon:
+        emit("NewIcon", nullptr);
+        emit_properties_changed({"IconPixmap"});
+        return;
+    case Change::tooltip:
+        emit("NewToolTip", nullptr);
+        emit_properties_changed({"ToolTip"});
+        return;
+    case Change::menu_on_left_click: emit_properties_changed({"ItemIsMenu"}); return;
+    case Change::status:
+        emit("NewStatus", g_variant_new("(s)", appearance_.visible ? "Active" : "Passive"));
+        emit_properties_changed({"Status"});
+        return;
     }
 }
 
@@ -201,9 +199,9 @@ void StatusNotifierItem::watcher_appeared(GDBusConnection*, const char*, const c
     auto* self = static_cast<StatusNotifierItem*>(data);
     self->watcher_owner_ = owner;
     if (self->watcher_signals_) g_dbus_connection_signal_unsubscribe(self->bus_.get(), self->watcher_signals_);
-    self->watcher_signals_ = g_dbus_connection_signal_subscribe(
-        self->bus_.get(), owner, watcher_interface, nullptr, watcher_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-        &StatusNotifierItem::watcher_signal, self, nullptr);
+    self->watcher_signals_ = g_dbus_connection_signal_subscribe(self->bus_.get(), owner, watcher_interface, nullptr,
+                                                                watcher_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                &StatusNotifierItem::watcher_signal, self, nullptr);
     self->register_with_watcher();
 }
 

@@ -197,7 +197,8 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
         g_variant_get(parameters, "(bb&sht)", &resolved, &is_json, &value, &fd_index, &length);
     }
     if (fd_index >= 0) {
-        const auto text = GObjectPtr<JSCValue>::adopt(string_from_stream(call->page_bridge, reply.get(), fd_index, length));
+        const auto text =
+            GObjectPtr<JSCValue>::adopt(string_from_stream(call->page_bridge, reply.get(), fd_index, length));
         if (text) {
             call_settle_with(call->page_bridge, call->id, resolved, text.get());
         } else {
@@ -264,10 +265,10 @@ void install(PageBridge* bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
     const auto post = GObjectPtr<JSCValue>::adopt(jsc_value_new_function_variadic(
         context.get(), "post", G_CALLBACK(native_post), token,
         [](gpointer p) { delete static_cast<DocumentToken*>(p); }, G_TYPE_NONE));
-    const auto hooks = GObjectPtr<JSCValue>::adopt(
-        factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(), G_TYPE_STRING, DORVATAK_VERSION,
-                                          G_TYPE_NONE)
-                : nullptr);
+    const auto hooks =
+        GObjectPtr<JSCValue>::adopt(factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(),
+                                                                      G_TYPE_STRING, DORVATAK_VERSION, G_TYPE_NONE)
+                                            : nullptr);
     if (hooks && jsc_value_is_object(hooks.get())) {
         bridge->settle = jsc_value_object_get_property(hooks.get(), "settle");
         bridge->deliver = jsc_value_object_get_property(hooks.get(), "deliver");
@@ -332,13 +333,14 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
     g_object_set_data_full(G_OBJECT(page), "dorvatak-bridge", bridge,
                            [](gpointer p) { delete static_cast<PageBridge*>(p); });
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
-    if (DORVATAK_CONSOLE_TO_STDERR) g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);
+    if (DORVATAK_CONSOLE_TO_STDERR)
+        g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);
 }
 
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
-    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                     G_CALLBACK(on_window_object_cleared), nullptr);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
+                     nullptr);
 }
