@@ -99,6 +99,20 @@ TEST_F(BridgeDescriptionHandlers, TheRegistryHoldsExactlyTheDescribedCallsInThei
     std::map<std::string, std::string> registered;
     for (const auto& [name, entry] : table) registered[name] = entry.group;
     EXPECT_EQ(registered, described_groups());
+    // A second handler for a name would be silently unreachable.
+    EXPECT_EQ(table.repeated_names(), std::vector<std::string>{});
+}
+
+TEST(CallRegistry, ARepeatedNameKeepsItsFirstHandlerAndIsNoted) {
+    bridge::CallRegistry registry;
+    int first = 0;
+    int second = 0;
+    registry.add("window", "window.show", [&](Invocation&, platform::Application&) { ++first; });
+    registry.add("app", "window.show", [&](Invocation&, platform::Application&) { ++second; });
+    ASSERT_NE(registry.find("window.show"), nullptr);
+    EXPECT_EQ(registry.find("window.show")->group, "window");
+    EXPECT_EQ(registry.size(), 1u);
+    EXPECT_EQ(registry.repeated_names(), std::vector<std::string>{"window.show"});
 }
 
 std::string source_file(const std::string& path) {

@@ -6,7 +6,9 @@ namespace dorvatak::bridge {
 
 void CallRegistry::add(std::string_view group, std::string name, CallHandler handler) {
     const auto key = name;
-    entries_.try_emplace(key, CallEntry{std::move(name), std::string(group), std::move(handler)});
+    const bool added =
+        entries_.try_emplace(key, CallEntry{std::move(name), std::string(group), std::move(handler)}).second;
+    if (!added) repeated_names_.push_back(key);
 }
 
 const CallEntry* CallRegistry::find(std::string_view name) const {

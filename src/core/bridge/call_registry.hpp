@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/invocation.hpp"
 #include "platform/application.hpp"
@@ -47,7 +48,8 @@ struct GroupCallWith {
 // commands and the platform's operations differently) and which handler answers it.
 class CallRegistry {
 public:
-    // A name that is there already keeps its first entry: one table says what a name does.
+    // A name that is there already keeps its first entry, and the name is noted among
+    // `repeated_names`: one table says what a name does, and a test holds the list empty.
     void add(std::string_view group, std::string name, CallHandler handler);
 
     template <std::size_t N>
@@ -78,6 +80,7 @@ public:
 
     const CallEntry* find(std::string_view name) const;
     std::size_t size() const { return entries_.size(); }
+    const std::vector<std::string>& repeated_names() const { return repeated_names_; }
 
     // The entries by name, in byte order.
     auto begin() const { return entries_.begin(); }
@@ -85,6 +88,7 @@ public:
 
 private:
     std::map<std::string, CallEntry, std::less<>> entries_;
+    std::vector<std::string> repeated_names_;
 };
 
 }  // namespace dorvatak::bridge
