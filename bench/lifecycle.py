@@ -74,8 +74,8 @@ def pages():
 
 
 class Shell:
-    def __init__(self, name, binary=None, left_open=False):
-        self.name, self.binary, self.left_open = name, binary, left_open
+    def __init__(self, name, binary=None, left_open=False, compact=False):
+        self.name, self.binary, self.left_open, self.compact = name, binary, left_open, compact
 
     @property
     def is_chromium(self):
@@ -336,7 +336,11 @@ def background_once(session, server, shell, settle, measure):
     if not shell.is_chromium:
         session.wait_for_status_icon()
     seen = len(server.posts.get("/visibility", []))
-    if shell.left_open:
+    if shell.compact:
+        # The compact window stays on screen, on top of the user's work: nothing hides it.
+        server.evaluate("await window.dorvatak.invoke('compact_window', {width: 360, height: 240}); return true;")
+        visibility = server.evaluate("return document.visibilityState;")
+    elif shell.left_open:
         visibility = server.evaluate("return document.visibilityState;")
     else:
         send_to_background(session, shell, window)
@@ -372,10 +376,12 @@ def background_once(session, server, shell, settle, measure):
 
 
 def background_shells(build):
-    """The shells of both measurements, and DorvaTak's window left open (shown, not focused):
-    what hiding the window saves, the page's visibility going hidden included."""
+    """The shells of both measurements, DorvaTak's window left open (shown, not focused):
+    what hiding the window saves, the page's visibility going hidden included; and its compact
+    window, which stays on screen beside the user's work."""
     found = shells(build)
-    return found[:1] + [Shell("DorvaTak, window left open", found[0].binary, left_open=True)] + found[1:]
+    return found[:1] + [Shell("DorvaTak, window left open", found[0].binary, left_open=True),
+                        Shell("DorvaTak, compact window", found[0].binary, compact=True)] + found[1:]
 
 
 def background(build):

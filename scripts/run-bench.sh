@@ -150,7 +150,9 @@ out=$(mktemp)
   echo 'of the UI process (and of its main thread alone) and of the whole tree; PSS of the tree at the'
   echo 'end. The page'"'"'s own report of document.visibilityState after the window went is shown too.'
   echo "DORVATAK_BENCH_ROUNDS (${DORVATAK_BENCH_ROUNDS:-1}) rounds take the shells in turn; with more than one, each figure is"
-  echo 'the median of the rounds and the PSS column gives their range.'
+  echo 'the median of the rounds and the PSS column gives their range. Two more DorvaTak rows are'
+  echo 'measured the same way without hiding anything: the window left open (shown, not focused), and'
+  echo 'the compact window (the page asks for 360 x 240 on top), which stays on screen by design.'
   echo
   "$sandbox" /usr/bin/python3 -u bench/lifecycle.py background "$build"
   echo
