@@ -267,6 +267,7 @@ class Session:
         check(xvfb.poll() is None, "Xvfb exited")
         for attempt in range(3):
             log_path = self.root / f"openbox-{attempt}.log"
+            self.wm_log_path = log_path
             self.wm_log = open(log_path, "w")
             wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self.wm_log, stderr=self.wm_log)
             self.processes.append(wm)
@@ -380,6 +381,12 @@ class Session:
                 states.append(f"shell {shell.pid} exited with {shell.returncode}: {err[-2000:]!r}")
         return "; ".join(states) or "no shell launched"
 
+    def wm_log_text(self):
+        try:
+            return self.wm_log_path.read_text()[-2000:]
+        except (AttributeError, OSError):
+            return ""
+
     def describe_running(self, pid):
         """Where a running shell waits: each thread's name and kernel wait channel, its child
         processes, and whether it has a window at all, shown or not."""
@@ -394,8 +401,12 @@ class Session:
         children = read(f"/proc/{pid}/task/{pid}/children").split()
         child_names = [read(f"/proc/{child}/comm") for child in children]
         hidden = self.window_ids(visible=False)
+        states = [self.x("xprop", "-id", window, "WM_STATE", "_NET_WM_DESKTOP", check_status=False).stdout.strip()
+                  for window in hidden]
+        wm = [f"{p.pid}:{'running ' + read(f'/proc/{p.pid}/wchan') if p.poll() is None else p.returncode}"
+              for p in self.processes if p.args and "openbox" in str(p.args[0])]
         return (f"threads {' '.join(threads)}; children {' '.join(child_names) or 'none'}; "
-                f"windows of that name, shown or not: {len(hidden)}")
+                f"windows of that name, shown or not: {len(hidden)} {states}; window manager {wm}")
 
     def window_ids(self, title="DorvaTak", visible=True):
         args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", f"^{title}$"]
