@@ -36,8 +36,14 @@ TEST(Texts, EveryKeyHasATextInEveryLanguage) {
 TEST(Texts, EveryLanguageLeavesRoomForTheSameParts) {
     for (const Language language : all_languages) {
         for (std::size_t index = 0; index < key_count; ++index) {
-            EXPECT_EQ(marks_of(text_in(language, key_at(index))), marks_of(text_in(shell_language, key_at(index))))
+            const auto marks = marks_of(text_in(language, key_at(index)));
+            EXPECT_EQ(marks, marks_of(text_in(shell_language, key_at(index))))
                 << "language " << int(language) << ", key " << index;
+            // The parts are numbered from one without a gap: a caller that passes n parts
+            // fills every mark, and none is left standing in the text a user reads.
+            std::set<char> contiguous;
+            for (char mark = '1'; contiguous.size() < marks.size(); ++mark) contiguous.insert(mark);
+            EXPECT_EQ(marks, contiguous) << "language " << int(language) << ", key " << index;
         }
     }
 }
