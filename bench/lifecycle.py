@@ -225,8 +225,13 @@ def relaunch(build, runs):
             if not shell.is_chromium:
                 session.wait_for_status_icon()
             kinds = [(shell.name, command)]
-            if shell.name == "DorvaTak" and floor.exists():
-                kinds.append(("hand-over alone (bench/handover_floor.c)", [str(floor)]))
+            if shell.name == "DorvaTak":
+                # The full shell as its own second copy, as every launch was before the front
+                # program: it loads GTK and WebKit, then hands over.
+                kinds.append(("DorvaTak without the front program (dorvatak-shell)",
+                              [str(build / "dorvatak-shell")] + command[1:]))
+                if floor.exists():
+                    kinds.append(("hand-over alone (bench/handover_floor.c)", [str(floor)]))
             measured = {name: ([], [], []) for name, _ in kinds}
             for _ in range(runs):
                 # The shell's own second copy and the floor take turns on the same window.

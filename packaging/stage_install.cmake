@@ -20,6 +20,7 @@ endif()
 
 set(expected
     usr/bin/dorvatak
+    usr/lib/dorvatak/dorvatak-shell
     usr/lib/dorvatak/web-extensions/libdorvatak-bridge.so
     usr/share/applications/com.dorvatak.app.desktop
     usr/share/metainfo/com.dorvatak.app.metainfo.xml

@@ -135,11 +135,15 @@ out=$(mktemp)
   echo
   "$sandbox" /usr/bin/python3 -u bench/lifecycle.py relaunch "$build" "${RUNS:-5}"
   echo
-  echo 'Where a relaunch spends its time: a profile of the second copy (perf record, one run on'
-  echo '2026-12-17) puts about two thirds of its CPU in the dynamic loader, binding the symbols of'
-  echo 'GTK, WebKit and the libraries under them, which Debian links with BIND_NOW; the shell'"'"'s own'
-  echo 'work before the hand-over (its configuration, the message) is a small part. The row "hand-over'
-  echo 'alone" is what a small front process would cost that hands over before it loads any of them.'
+  echo 'Where a relaunch spent its time: a profile of the full shell as the second copy (perf record,'
+  echo 'one run on 2026-12-17) put about two thirds of its CPU in the dynamic loader, binding the'
+  echo 'symbols of GTK, WebKit and the libraries under them, which Debian links with BIND_NOW; the'
+  echo 'shell'"'"'s own work before the hand-over (its configuration, the message) was a small part. So'
+  echo 'the program a launcher starts, `dorvatak`, is a front program that links neither (src/front:'
+  echo 'the C++ runtime and the hand-over alone): it hands the launch to a running copy, and only'
+  echo 'when none takes it becomes the full shell, `dorvatak-shell`, by exec. The row "without the'
+  echo 'front program" starts the full shell as the second copy, as every launch was before; the row'
+  echo '"hand-over alone" is a C program that sends the message and nothing else, the floor.'
   echo
   echo '## In the background'
   echo

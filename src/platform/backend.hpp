@@ -14,6 +14,7 @@
 #include "core/pages/page_set.hpp"
 #include "core/result.hpp"
 #include "platform/application.hpp"
+#include "platform/hand_over.hpp"
 #include "platform/permissions.hpp"
 #include "platform/window.hpp"
 
@@ -86,12 +87,6 @@ struct MainWindowSetup {
 struct MainWindowHandles {
     Application& app;
     Window& window;
-};
-
-enum class HandOverOutcome {
-    delivered,         // a running copy took the message
-    nobody_listening,  // no socket, or the connection was refused
-    unreachable,       // anything else: start without listening
 };
 
 // What became of a system-wide shortcut at start-up. A combination that another program

@@ -20,6 +20,8 @@ from harness import AppServer, Session, check, invoke as call, main, terminate, 
 STAGE = Path(os.environ.get("DORVATAK_STAGE_DIR", ""))
 PREFIX = STAGE / "usr"
 BINARY = PREFIX / "bin" / "dorvatak"
+# What the front program on PATH becomes when no copy is running.
+SHELL_PROGRAM = PREFIX / "lib" / "dorvatak" / "dorvatak-shell"
 DESKTOP_ID = "com.dorvatak.app.desktop"
 ENTRY = PREFIX / "share" / "applications" / DESKTOP_ID
 
@@ -45,7 +47,7 @@ def wm_class(s, window):
 
 
 def installed_processes(s):
-    """Pids of the copies of the staged binary of this session.
+    """Pids of the copies of the staged shell of this session.
 
     A copy that the launcher started is no child of the test; it is found through /proc,
     where other tests' copies run too. Their displays may have the same number (each test's
@@ -57,7 +59,7 @@ def installed_processes(s):
         if not entry.name.isdigit():
             continue
         try:
-            if os.readlink(entry / "exe") != str(BINARY):
+            if os.readlink(entry / "exe") != str(SHELL_PROGRAM):
                 continue
             if home in (entry / "environ").read_bytes().split(b"\0"):
                 pids.append(int(entry.name))

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config/app_config.hpp"
 #include "core/offline/offline_retry.hpp"
 #include "core/single_instance/rendezvous_location.hpp"
 #include "core/startup/command_line.hpp"
@@ -14,8 +13,26 @@ namespace {
 using namespace std::string_literals;
 
 TEST(HandOver, SocketPathFromTheBundleIdentifier) {
-    EXPECT_EQ(config::single_instance_socket_path("com.dorvatak.app"), "/tmp/com_dorvatak_app_si.sock");
-    EXPECT_EQ(config::single_instance_socket_path("a-b.c"), "/tmp/a_b_c_si.sock");
+    EXPECT_EQ(shared_rendezvous_path("com.dorvatak.app"), "/tmp/com_dorvatak_app_si.sock");
+    EXPECT_EQ(shared_rendezvous_path("a-b.c"), "/tmp/a_b_c_si.sock");
+}
+
+TEST(HandOver, TheSharedPathOnlyWhenThePrivateDirectoryCannotBeMade) {
+    std::vector<std::string> asked;
+    const auto refuse = [&asked](const std::string& path) {
+        asked.push_back(path);
+        return false;
+    };
+    const auto accept = [&asked](const std::string& path) {
+        asked.push_back(path);
+        return true;
+    };
+    EXPECT_EQ(rendezvous_socket_path("/run/user/7", "com.dorvatak.app", accept),
+              "/run/user/7/com.dorvatak.app/si.sock");
+    EXPECT_EQ(rendezvous_socket_path("/run/user/7", "com.dorvatak.app", refuse), "/tmp/com_dorvatak_app_si.sock");
+    // Without a runtime directory nothing is made anywhere.
+    EXPECT_EQ(rendezvous_socket_path(std::nullopt, "com.dorvatak.app", accept), "/tmp/com_dorvatak_app_si.sock");
+    EXPECT_EQ(asked, (std::vector<std::string>{"/run/user/7/com.dorvatak.app", "/run/user/7/com.dorvatak.app"}));
 }
 
 TEST(HandOver, PrivateRendezvousInTheRuntimeDirectory) {

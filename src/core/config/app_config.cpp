@@ -56,11 +56,4 @@ Result<AppConfig> build_app_config() {
     return config;
 }
 
-std::string single_instance_socket_path(std::string_view bundle_identifier) {
-    std::string path = "/tmp/";
-    for (char c : bundle_identifier) path += (c == '.' || c == '-') ? '_' : c;
-    path += "_si.sock";
-    return path;
-}
-
 }  // namespace dorvatak::config

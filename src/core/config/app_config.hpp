@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "build_config.hpp"
+#include "core/config/bundle_identifier.hpp"
 #include "core/geometry.hpp"
 #include "core/icon.hpp"
 #include "core/result.hpp"
@@ -19,7 +20,7 @@ struct PackageInfo {
     int version_major = 0;
     int version_minor = 0;
     int version_patch = 0;
-    std::string_view bundle_identifier = "com.dorvatak.app";
+    std::string_view bundle_identifier = config::bundle_identifier;
     std::string_view short_name = "dorvatak";
     std::string_view authors = "";
     std::string_view description = text::text(text::Key::shell_description);
@@ -56,8 +57,5 @@ inline constexpr std::string_view local_origin = "dorvatak://localhost";
 // Builds the constant configuration of this build. Fails only if the origin or the version
 // compiled into the program does not parse, which a correct build never does.
 Result<AppConfig> build_app_config();
-
-// "com.dorvatak.app" → "/tmp/com_dorvatak_app_si.sock"
-std::string single_instance_socket_path(std::string_view bundle_identifier);
 
 }  // namespace dorvatak::config

@@ -14,4 +14,20 @@ std::optional<PrivateRendezvous> private_rendezvous(const std::optional<std::str
     return place;
 }
 
+std::string shared_rendezvous_path(std::string_view bundle_identifier) {
+    std::string path = "/tmp/";
+    for (char c : bundle_identifier) path += (c == '.' || c == '-') ? '_' : c;
+    path += "_si.sock";
+    return path;
+}
+
+std::string rendezvous_socket_path(const std::optional<std::string>& runtime_directory,
+                                   std::string_view bundle_identifier,
+                                   const std::function<bool(const std::string&)>& make_private_directory) {
+    if (auto place = private_rendezvous(runtime_directory, bundle_identifier)) {
+        if (make_private_directory(place->directory)) return place->socket_path;
+    }
+    return shared_rendezvous_path(bundle_identifier);
+}
+
 }  // namespace dorvatak::single_instance

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,17 @@ struct PrivateRendezvous {
 // base directory rules say to ignore; the caller then falls back to the /tmp path.
 std::optional<PrivateRendezvous> private_rendezvous(const std::optional<std::string>& runtime_directory,
                                                     std::string_view bundle_identifier);
+
+// The fixed path in /tmp, for a session without a runtime directory:
+// "com.dorvatak.app" → "/tmp/com_dorvatak_app_si.sock".
+std::string shared_rendezvous_path(std::string_view bundle_identifier);
+
+// The socket the copies of this user's session use: the private rendezvous when the
+// session has a runtime directory and `make_private_directory` makes (or finds) the
+// directory in it, else the shared path. The running copy and every second copy, the front
+// program's included, must come to the same answer.
+std::string rendezvous_socket_path(const std::optional<std::string>& runtime_directory,
+                                   std::string_view bundle_identifier,
+                                   const std::function<bool(const std::string&)>& make_private_directory);
 
 }  // namespace dorvatak::single_instance

@@ -27,15 +27,6 @@ int fail(const std::string& text) {
 
 std::string build_failure(const std::string& error) { return text::filled(text::Key::startup_build_failed, {error}); }
 
-// The user's own rendezvous in the runtime directory; the fixed /tmp path only where the
-// session has no runtime directory (or a private directory cannot be made in it).
-std::string rendezvous_socket_path(platform::Backend& backend, std::string_view bundle_identifier) {
-    if (auto place = single_instance::private_rendezvous(backend.runtime_directory(), bundle_identifier)) {
-        if (backend.make_private_directory(place->directory)) return place->socket_path;
-    }
-    return config::single_instance_socket_path(bundle_identifier);
-}
-
 platform::MainWindowSetup main_window_setup(const AppContext& context) {
     const auto& config = context.config;
     return platform::MainWindowSetup{
@@ -96,7 +87,9 @@ int run_shell(platform::Backend& backend) {
     // Building the application sets the services up in the order they were registered:
     // the single-instance guard first. A second copy hands its command line over and ends
     // here, before any window, tray icon or shortcut exists.
-    const std::string socket_path = rendezvous_socket_path(backend, package.bundle_identifier);
+    const std::string socket_path = single_instance::rendezvous_socket_path(
+        backend.runtime_directory(), package.bundle_identifier,
+        [&backend](const std::string& path) { return backend.make_private_directory(path); });
     const auto arguments = backend.command_line();
     // The running copy completes this launch's feedback and raises its window with the id.
     const auto message = single_instance::encode_hand_over(backend.current_directory().value_or(""), arguments,

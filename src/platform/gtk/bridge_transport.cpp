@@ -118,10 +118,10 @@ std::string web_extension_directory() {
     if (n <= 0) return {};
     const std::filesystem::path exe_dir =
         std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path();
-    for (const auto& candidate : {exe_dir / "web-extensions", exe_dir / ".." / "lib" / "dorvatak" / "web-extensions"}) {
-        std::error_code error;
-        if (std::filesystem::exists(candidate / "libdorvatak-bridge.so", error)) return candidate.lexically_normal();
-    }
+    // Beside the shell's program, in a build tree as in the package's private directory.
+    const std::filesystem::path candidate = exe_dir / "web-extensions";
+    std::error_code error;
+    if (std::filesystem::exists(candidate / "libdorvatak-bridge.so", error)) return candidate.lexically_normal();
     return {};
 }
 

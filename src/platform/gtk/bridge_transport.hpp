@@ -41,8 +41,8 @@ private:
     std::shared_ptr<ReplyStreams> streams_;
 };
 
-// The directory of the shell's web-process extension, next to the executable in the build
-// tree and under the library directory once installed.
+// The directory of the shell's web-process extension: web-extensions beside the shell's
+// program, in the build tree and in the package's private directory alike.
 std::string web_extension_directory();
 
 }  // namespace dorvatak::gtk

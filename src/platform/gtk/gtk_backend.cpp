@@ -12,6 +12,8 @@
 #include "platform/gtk/main_window_session.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/gtk/rendezvous_socket.hpp"
+#include "platform/posix/launch_environment.hpp"
+#include "platform/posix/rendezvous_client.hpp"
 
 namespace dorvatak::gtk {
 
@@ -20,36 +22,17 @@ namespace {
 class GtkBackend final : public platform::Backend {
 public:
     platform::HandOverOutcome hand_over(const std::string& path, std::string_view message) override {
-        return RendezvousSocket::hand_over(path, message);
+        return posix::hand_over(path, message);
     }
     bool listen(const std::string& path, std::function<void(std::string)> on_message) override {
         return rendezvous_.listen(path, std::move(on_message));
     }
     void stop_listening() override { rendezvous_.stop(); }
 
-    std::optional<std::string> runtime_directory() override {
-        // Read as the session sets it: GLib's own lookup falls back to the cache directory,
-        // which is no place for a rendezvous.
-        const char* directory = std::getenv("XDG_RUNTIME_DIR");
-        return directory && *directory ? std::optional<std::string>(directory) : std::nullopt;
-    }
-    bool make_private_directory(const std::string& path) override {
-        return RendezvousSocket::make_private_directory(path);
-    }
-    std::optional<std::string> launch_token() override {
-        // A launcher on X11 names the launch in DESKTOP_STARTUP_ID; one on Wayland in
-        // XDG_ACTIVATION_TOKEN, which the X11 side of a desktop takes as a startup id too.
-        for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
-            const char* token = std::getenv(name);
-            if (token && *token) return std::string(token);
-        }
-        return std::nullopt;
-    }
-
-    std::optional<std::string> current_directory() override {
-        GCharPtr directory(g_get_current_dir());
-        return directory ? std::optional<std::string>(directory.get()) : std::nullopt;
-    }
+    std::optional<std::string> runtime_directory() override { return posix::runtime_directory(); }
+    bool make_private_directory(const std::string& path) override { return posix::make_private_directory(path); }
+    std::optional<std::string> launch_token() override { return posix::launch_token(); }
+    std::optional<std::string> current_directory() override { return posix::working_directory(); }
 
     std::vector<std::string> command_line() override {
         std::ifstream in("/proc/self/cmdline", std::ios::binary);

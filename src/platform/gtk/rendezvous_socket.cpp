@@ -4,20 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "core/single_instance/hand_over_message.hpp"
 
 namespace dorvatak::gtk {
 
 namespace {
 
-using platform::HandOverOutcome;
-
-// How long a connected peer may take to send its message, and how long a second copy
-// keeps trying to get into a full accept queue.
+// How long a connected peer may take to send its message.
 constexpr guint peer_timeout_seconds = 2;
-constexpr int connect_attempts = 50;
 constexpr gint max_connection_workers = 8;
 
 bool peer_is_same_user(GSocket* socket) {
@@ -36,59 +30,6 @@ GObjectPtr<GSocket> new_unix_socket() {
 }
 
 }  // namespace
-
-bool RendezvousSocket::make_private_directory(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    // Whatever is there now must be our own directory, not a link to somewhere else.
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return false;
-    if ((info.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0) return false;
-    return true;
-}
-
-HandOverOutcome RendezvousSocket::hand_over(const std::string& path, std::string_view message) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? HandOverOutcome::nobody_listening : HandOverOutcome::unreachable;
-    // Someone else's file, a link or a directory at our path: never talk to it and never
-    // remove it.
-    if (info.st_uid != getuid() || S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)) return HandOverOutcome::unreachable;
-    if (!S_ISSOCK(info.st_mode)) return HandOverOutcome::nobody_listening;
-
-    auto socket = new_unix_socket();
-    if (!socket) return HandOverOutcome::unreachable;
-    GObjectPtr<GSocketAddress> address = GObjectPtr<GSocketAddress>::adopt(g_unix_socket_address_new(path.c_str()));
-    for (int attempt = 0;; ++attempt) {
-        GErrorPtr error;
-        if (g_socket_connect(socket.get(), address.get(), nullptr, out(error))) break;
-        // A burst of second copies can fill the running copy's accept queue; wait for room
-        // rather than starting a copy of our own.
-        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK) && attempt < connect_attempts) {
-            g_usleep(20000UL * static_cast<gulong>(attempt < 10 ? attempt + 1 : 10));
-            continue;
-        }
-        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED) ||
-            g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) {
-            return HandOverOutcome::nobody_listening;
-        }
-        return HandOverOutcome::unreachable;
-    }
-    if (!peer_is_same_user(socket.get())) return HandOverOutcome::unreachable;
-
-    g_socket_set_timeout(socket.get(), 5);
-    const char* data = message.data();
-    gsize left = message.size();
-    while (left > 0) {
-        GErrorPtr error;
-        const gssize sent = g_socket_send(socket.get(), data, left, nullptr, out(error));
-        if (sent <= 0) return HandOverOutcome::unreachable;
-        data += sent;
-        left -= static_cast<gsize>(sent);
-    }
-    g_socket_shutdown(socket.get(), FALSE, TRUE, nullptr);
-    g_socket_close(socket.get(), nullptr);
-    return HandOverOutcome::delivered;
-}
 
 bool RendezvousSocket::listen(const std::string& path, std::function<void(std::string)> on_message) {
     struct stat info;

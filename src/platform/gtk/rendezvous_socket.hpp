@@ -6,27 +6,21 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "platform/backend.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
 
-// The local stream socket through which a second copy of the program reaches the running
-// one. Only peers of the same user count: the socket is created 0600, the listener checks
-// each client's credentials, and a client only talks to a socket (and a server) of its own
-// user.
+// The running copy's side of the local stream socket through which a second copy of the
+// program reaches it (the second copy's side is posix::hand_over). Only peers of the same
+// user count: the socket is created 0600 and the listener checks each client's credentials.
 class RendezvousSocket {
 public:
     RendezvousSocket() = default;
     RendezvousSocket(const RendezvousSocket&) = delete;
     RendezvousSocket& operator=(const RendezvousSocket&) = delete;
     ~RendezvousSocket();
-
-    // Makes `path` a directory of this user's that nobody else can enter, or finds it so.
-    static bool make_private_directory(const std::string& path);
-    static platform::HandOverOutcome hand_over(const std::string& path, std::string_view message);
 
     bool listen(const std::string& path, std::function<void(std::string)> on_message);
     void stop();

@@ -1,0 +1,26 @@
+// The program a launcher starts. While a copy is running, all a launch has to do is hand
+// its command line over, and loading the toolkit and the web engine would cost it most of
+// its time: the dynamic loader binds their symbols before main() runs. So this program
+// links neither. It offers the launch to a running copy and, when none takes it, becomes
+// the full shell (same process, arguments and environment), which offers it once more
+// before it claims the rendezvous, so that a copy started in between is still found.
+#include <string>
+#include <vector>
+
+#include "core/config/bundle_identifier.hpp"
+#include "core/single_instance/hand_over_message.hpp"
+#include "core/single_instance/rendezvous_location.hpp"
+#include "front/shell_program.hpp"
+#include "platform/posix/launch_environment.hpp"
+#include "platform/posix/rendezvous_client.hpp"
+
+int main(int argc, char** argv) {
+    using namespace dorvatak;
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const std::string socket_path = single_instance::rendezvous_socket_path(
+        posix::runtime_directory(), config::bundle_identifier, posix::make_private_directory);
+    const std::string message = single_instance::encode_hand_over(posix::working_directory().value_or(""), arguments,
+                                                                  posix::launch_token().value_or(""));
+    if (posix::hand_over(socket_path, message) == platform::HandOverOutcome::delivered) return 0;
+    return front::become_shell(argv);
+}
