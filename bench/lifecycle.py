@@ -7,6 +7,8 @@ while it waits. Side by side with Chromium's app mode in one run.
 
 The hand-over alone (bench/handover_floor.c, the C library and one message) is timed on the
 same window beside DorvaTak's second copy: the floor of any relaunch through the rendezvous.
+So is the full shell started as the second copy (dorvatak-shell, which loads GTK and WebKit
+before it hands over), which is what the front program `dorvatak` saves a relaunch.
 
 relaunch: the window is closed to the background (DorvaTak, a panel shows its status icon)
 or minimized (Chromium, which has no background of its own); then the same command is run
