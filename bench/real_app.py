@@ -21,7 +21,8 @@ tree. Figures are medians over the rounds; under the table, the PSS of each roun
 lever's medians against the spread (lowest-highest) of the rounds of the shell's own row.
 
 The shell is also run with the engine's levers preloaded (bench/engine_levers.c), each as a
-shell of its own in the same rounds.
+shell of its own in the same rounds; those rows start dorvatak-shell itself, since the front
+program passes no preload on.
 """
 import json
 import os
@@ -158,17 +159,21 @@ def shells(build):
     dorvatak = lambda profile: [str(build / "dorvatak")]  # noqa: E731
     found = [Shell("DorvaTak", dorvatak)]
     levers = build / "bench" / "dorvatak_bench_engine_levers.so"
+    # The levers are preloaded into the shell itself: the front program would take the preload
+    # (and WebKit with it) and, as the preload ends its own inheritance, exec the shell
+    # without it. The front's share of a first start is one exec.
+    shell_itself = lambda profile: [str(build / "dorvatak-shell")]  # noqa: E731
     if levers.exists():
         for model, note in (("document-browser", "the middle model: a smaller memory cache, the disk cache kept"),
                             ("document-viewer", "no memory cache and no HTTP disk cache")):
-            found.append(Shell(f"DorvaTak, cache model {model}", dorvatak,
+            found.append(Shell(f"DorvaTak, cache model {model}", shell_itself,
                                {"LD_PRELOAD": str(levers), "DORVATAK_BENCH_CACHE_MODEL": model}, note))
         host = ORIGIN.split("://", 1)[1].rsplit(":", 1)[0]
-        found.append(Shell("DorvaTak, origin resolved as the engine starts", dorvatak,
+        found.append(Shell("DorvaTak, origin resolved as the engine starts", shell_itself,
                            {"LD_PRELOAD": str(levers), "DORVATAK_BENCH_PREFETCH_DNS": host},
                            "webkit_web_context_prefetch_dns of the origin's host as the web context is made, "
                            "before the window and the view"))
-        found.append(Shell("DorvaTak, memory limit 200 MB", dorvatak,
+        found.append(Shell("DorvaTak, memory limit 200 MB", shell_itself,
                            {"LD_PRELOAD": str(levers), "DORVATAK_BENCH_MEMORY_LIMIT_MB": "200"},
                            "the memory-pressure settings' limit at 200 MB (thresholds at the engine's defaults), "
                            "for the web and network processes"))
