@@ -41,7 +41,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "bench"))
-from harness import ORIGIN, TLS_DIR, Session, wait_until  # noqa: E402
+from harness import ORIGIN, Session, serve_over_tls, wait_until  # noqa: E402
 from process_tree import memory_kib  # noqa: E402
 from compare import chromium_command, profile_env, stop  # noqa: E402
 from real_app_assets import BUNDLE_BYTES, CSS_BYTES, IMAGES, assets  # noqa: E402
@@ -138,11 +138,8 @@ class RealAppServer:
 
         port = int(ORIGIN.rsplit(":", 1)[1])
         self.httpd = Server(("127.0.0.1", port), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.path.join(TLS_DIR, "cert.pem"), os.path.join(TLS_DIR, "key.pem"))
         # The handshake on the connection's thread, so that six connections open in parallel.
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True, do_handshake_on_connect=False)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        serve_over_tls(self.httpd, handshake_on_connect=False)
         return self
 
     def stop(self):

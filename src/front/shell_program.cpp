@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/posix/launch_environment.hpp"
 
 namespace dorvatak::front {
 
@@ -15,12 +16,6 @@ namespace {
 // The status of a start-up that failed, as the shell itself gives it.
 constexpr int startup_failure_status = 101;
 constexpr const char* shell_program_name = "dorvatak-shell";
-
-std::string own_program_path() {
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
 
 }  // namespace
 
@@ -34,7 +29,7 @@ std::vector<std::string> shell_program_candidates(const std::string& front_path)
 }
 
 int become_shell(char** argv) {
-    const std::string front_path = own_program_path();
+    const std::string front_path = posix::program_path().value_or("");
     const auto candidates = shell_program_candidates(front_path);
     int error = ENOENT;
     for (const auto& candidate : candidates) {

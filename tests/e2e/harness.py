@@ -67,6 +67,14 @@ CONTENT_TYPES = {".js": "text/javascript; charset=utf-8", ".mjs": "text/javascri
                  ".json": "application/json", ".css": "text/css; charset=utf-8", ".png": "image/png"}
 
 
+def serve_over_tls(httpd, handshake_on_connect=True):
+    """Serves `httpd` on its own thread over TLS with the tests' certificate for the origin."""
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(TLS_DIR, "cert.pem"), os.path.join(TLS_DIR, "key.pem"))
+    httpd.socket = context.wrap_socket(httpd.socket, server_side=True, do_handshake_on_connect=handshake_on_connect)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+
+
 def content_type_of(path):
     return CONTENT_TYPES.get(os.path.splitext(path)[1], "text/html; charset=utf-8")
 
@@ -161,10 +169,7 @@ class AppServer:
 
         self.httpd = ThreadingHTTPServer((self.host, self.port), Handler)
         self.httpd.daemon_threads = True
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.path.join(TLS_DIR, "cert.pem"), os.path.join(TLS_DIR, "key.pem"))
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        serve_over_tls(self.httpd)
         return self
 
     def stop(self):

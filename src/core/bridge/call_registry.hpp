@@ -43,6 +43,9 @@ struct GroupCallWith {
     void (*handler)(Invocation& invocation, platform::Application& app, Context& context);
 };
 
+// The group of a platform operation: the part of its name before the first dot.
+inline std::string_view operation_group(std::string_view name) { return name.substr(0, name.find('.')); }
+
 // Every name the page can call, the shell's commands and the platform operations alike, each
 // once. The router asks it which group a name belongs to (the policy checks the shell's
 // commands and the platform's operations differently) and which handler answers it.
@@ -52,30 +55,26 @@ public:
     // `repeated_names`: one table says what a name does, and a test holds the list empty.
     void add(std::string_view group, std::string name, CallHandler handler);
 
+    // The shell's own commands, in the group `shell_group`.
     template <std::size_t N>
-    void add_group(std::string_view group, const GroupCall (&calls)[N]) {
-        for (const GroupCall& call : calls) add(group, std::string(call.name), call.handler);
+    void add_shell_commands(const GroupCall (&calls)[N]) {
+        for (const GroupCall& call : calls) add(shell_group, std::string(call.name), call.handler);
+    }
+
+    // A platform service's operations, each in the group its name starts with.
+    template <std::size_t N>
+    void add_operations(const GroupCall (&calls)[N]) {
+        for (const GroupCall& call : calls) add(operation_group(call.name), std::string(call.name), call.handler);
     }
     // The handlers refer to `context`, which must outlive the registry.
     template <typename Context, std::size_t N>
-    void add_group(std::string_view group, const GroupCallWith<Context> (&calls)[N], Context& context) {
-        for (const auto& call : calls) {
-            add(group, std::string(call.name),
-                [handler = call.handler, &context](Invocation& invocation, platform::Application& app) {
-                    handler(invocation, app, context);
-                });
-        }
+    void add_operations(const GroupCallWith<Context> (&calls)[N], Context& context) {
+        add_bound(calls, &context);
     }
-
     // The same for a context that the group's handlers own together.
     template <typename Context, std::size_t N>
-    void add_group(std::string_view group, const GroupCallWith<Context> (&calls)[N], std::shared_ptr<Context> context) {
-        for (const auto& call : calls) {
-            add(group, std::string(call.name),
-                [handler = call.handler, context](Invocation& invocation, platform::Application& app) {
-                    handler(invocation, app, *context);
-                });
-        }
+    void add_operations(const GroupCallWith<Context> (&calls)[N], std::shared_ptr<Context> context) {
+        add_bound(calls, std::move(context));
     }
 
     const CallEntry* find(std::string_view name) const;
@@ -87,6 +86,17 @@ public:
     auto end() const { return entries_.end(); }
 
 private:
+    // `context` points at the handlers' context, plainly or shared; each handler keeps a copy.
+    template <typename Context, std::size_t N, typename ContextPointer>
+    void add_bound(const GroupCallWith<Context> (&calls)[N], const ContextPointer& context) {
+        for (const auto& call : calls) {
+            add(operation_group(call.name), std::string(call.name),
+                [handler = call.handler, context](Invocation& invocation, platform::Application& app) {
+                    handler(invocation, app, *context);
+                });
+        }
+    }
+
     std::map<std::string, CallEntry, std::less<>> entries_;
     std::vector<std::string> repeated_names_;
 };

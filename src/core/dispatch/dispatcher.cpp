@@ -79,7 +79,7 @@ constexpr bridge::GroupCall commands[] = {
 
 }  // namespace
 
-void add_page_commands(bridge::CallRegistry& registry) { registry.add_group(bridge::shell_group, commands); }
+void add_page_commands(bridge::CallRegistry& registry) { registry.add_shell_commands(commands); }
 
 std::string command_not_found_text(std::string_view command) {
     std::string text = "Command ";

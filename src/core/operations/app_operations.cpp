@@ -67,7 +67,7 @@ constexpr bridge::GroupCallWith<OperationContext> app_calls[] = {
 }  // namespace
 
 void add_app_operations(bridge::CallRegistry& registry, OperationContext& context) {
-    registry.add_group("app", app_calls, context);
+    registry.add_operations(app_calls, context);
 }
 
 }  // namespace dorvatak::operations

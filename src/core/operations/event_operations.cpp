@@ -92,7 +92,7 @@ constexpr bridge::GroupCallWith<OperationContext> event_calls[] = {
 }  // namespace
 
 void add_event_operations(bridge::CallRegistry& registry, OperationContext& context) {
-    registry.add_group("event", event_calls, context);
+    registry.add_operations(event_calls, context);
 }
 
 }  // namespace dorvatak::operations

@@ -115,7 +115,7 @@ constexpr bridge::GroupCallWith<OperationContext> image_calls[] = {
 }  // namespace
 
 void add_image_operations(bridge::CallRegistry& registry, OperationContext& context) {
-    registry.add_group("image", image_calls, context);
+    registry.add_operations(image_calls, context);
 }
 
 }  // namespace dorvatak::operations

@@ -569,7 +569,7 @@ constexpr bridge::GroupCallWith<OperationContext> menu_calls[] = {
 }  // namespace
 
 void add_menu_operations(bridge::CallRegistry& registry, OperationContext& context) {
-    registry.add_group("menu", menu_calls, context);
+    registry.add_operations(menu_calls, context);
 }
 
 }  // namespace dorvatak::operations

@@ -211,8 +211,6 @@ constexpr bridge::GroupCall notification_calls[] = {
 
 }  // namespace
 
-void add_notification_operations(bridge::CallRegistry& registry) {
-    registry.add_group("notification", notification_calls);
-}
+void add_notification_operations(bridge::CallRegistry& registry) { registry.add_operations(notification_calls); }
 
 }  // namespace dorvatak::operations

@@ -135,7 +135,7 @@ constexpr bridge::GroupCallWith<OperationContext> path_calls[] = {
 }  // namespace
 
 void add_path_operations(bridge::CallRegistry& registry, OperationContext& context) {
-    registry.add_group("path", path_calls, context);
+    registry.add_operations(path_calls, context);
 }
 
 }  // namespace dorvatak::operations

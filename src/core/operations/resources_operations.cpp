@@ -24,7 +24,7 @@ constexpr bridge::GroupCallWith<OperationContext> resources_calls[] = {
 }  // namespace
 
 void add_resources_operations(bridge::CallRegistry& registry, OperationContext& context) {
-    registry.add_group("resources", resources_calls, context);
+    registry.add_operations(resources_calls, context);
 }
 
 }  // namespace dorvatak::operations

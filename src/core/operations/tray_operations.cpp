@@ -269,8 +269,8 @@ constexpr bridge::GroupCallWith<TrayContext> tray_calls[] = {
 }  // namespace
 
 void add_tray_operations(bridge::CallRegistry& registry, OperationContext& context) {
-    registry.add_group("tray", tray_calls,
-                       std::make_shared<TrayContext>(TrayContext{context, PageTrays(context.resources)}));
+    registry.add_operations(tray_calls,
+                            std::make_shared<TrayContext>(TrayContext{context, PageTrays(context.resources)}));
 }
 
 }  // namespace dorvatak::operations

@@ -56,6 +56,6 @@ constexpr bridge::GroupCall webview_calls[] = {
 
 }  // namespace
 
-void add_webview_operations(bridge::CallRegistry& registry) { registry.add_group("webview", webview_calls); }
+void add_webview_operations(bridge::CallRegistry& registry) { registry.add_operations(webview_calls); }
 
 }  // namespace dorvatak::operations

@@ -242,6 +242,6 @@ constexpr bridge::GroupCall window_calls[] = {
 
 }  // namespace
 
-void add_window_operations(bridge::CallRegistry& registry) { registry.add_group("window", window_calls); }
+void add_window_operations(bridge::CallRegistry& registry) { registry.add_operations(window_calls); }
 
 }  // namespace dorvatak::operations

@@ -57,7 +57,7 @@ constexpr bridge::GroupCallWith<OperationContext> window_state_calls[] = {
 }  // namespace
 
 void add_window_state_operations(bridge::CallRegistry& registry, OperationContext& context) {
-    registry.add_group("window_state", window_state_calls, context);
+    registry.add_operations(window_state_calls, context);
 }
 
 }  // namespace dorvatak::operations

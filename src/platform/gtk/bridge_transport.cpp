@@ -3,12 +3,12 @@
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <memory>
 
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/reply_stream.hpp"
+#include "platform/posix/launch_environment.hpp"
 
 namespace dorvatak::gtk {
 
@@ -113,13 +113,10 @@ bool BridgeTransport::send_event(std::string_view event, const Json& payload) {
 }
 
 std::string web_extension_directory() {
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    const std::filesystem::path exe_dir =
-        std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path();
+    const auto program = posix::program_path();
+    if (!program) return {};
     // Beside the shell's program, in a build tree as in the package's private directory.
-    const std::filesystem::path candidate = exe_dir / "web-extensions";
+    const std::filesystem::path candidate = std::filesystem::path(*program).parent_path() / "web-extensions";
     std::error_code error;
     if (std::filesystem::exists(candidate / "libdorvatak-bridge.so", error)) return candidate.lexically_normal();
     return {};

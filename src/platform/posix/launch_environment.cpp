@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -37,6 +38,13 @@ std::optional<std::string> working_directory() {
     const char* typed = std::getenv("PWD");
     if (typed && typed[0] == '/' && same_directory(typed, kernel_path.get())) return std::string(typed);
     return std::string(kernel_path.get());
+}
+
+std::optional<std::string> program_path() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::nullopt;
+    return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 }  // namespace dorvatak::posix

@@ -20,4 +20,8 @@ std::optional<std::string> launch_token();
 // (so a path through a symbolic link stays as typed), else the kernel's path.
 std::optional<std::string> working_directory();
 
+// This program's own file as the kernel started it (links resolved); what it ships beside
+// itself is found from there.
+std::optional<std::string> program_path();
+
 }  // namespace dorvatak::posix
