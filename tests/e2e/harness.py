@@ -212,6 +212,7 @@ class Session:
         self.width, self.height = width, height
         self.processes = []
         self.shells = []
+        self.wm_log_path = None  # the window manager's log, once it is started
         self.root = Path(tempfile.mkdtemp(prefix="dorvatak-e2e-"))
         self.home = self.root / "home"
         for sub in ("config", "data", "cache", "runtime"):
@@ -388,8 +389,8 @@ class Session:
 
     def wm_log_text(self):
         try:
-            return self.wm_log_path.read_text()[-2000:]
-        except (AttributeError, OSError):
+            return self.wm_log_path.read_text()[-2000:] if self.wm_log_path else ""
+        except OSError:
             return ""
 
     def describe_running(self, pid):

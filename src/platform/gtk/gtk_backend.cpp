@@ -1,7 +1,5 @@
 #include <gtk/gtk.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
