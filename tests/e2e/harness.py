@@ -4,6 +4,7 @@ Each test runs inside sandbox.sh (private /tmp and loopback). A Session starts X
 openbox window manager and a D-Bus session bus, serves the remote application over HTTPS
 on the test origin, and launches the shell binary with its own home directory.
 """
+import ctypes
 import json
 import os
 import queue
@@ -29,10 +30,154 @@ SOCKET_PATH = "/tmp/com_dorvatak_app_si.sock"
 # The sound server's one output in every session.
 SOUND_SINK = "dorvatak_null"
 SOUND_SOURCE = "dorvatak_silence"
+# Preloaded into what a session starts: a process that dies of a fatal signal leaves a report
+# with its backtrace in the session's crash directory (crash_catcher.c).
+CRASH_CATCHER = os.environ.get("DORVATAK_CRASH_CATCHER", "")
+# How long the engine's processes get to end once their shell has gone.
+ENGINE_EXIT_SECONDS = 20.0
 
 
 class TestFailure(AssertionError):
     pass
+
+
+# Signals -------------------------------------------------------------------------------
+# A case fails when one of its processes dies of a signal that nobody sent on purpose. What
+# the harness or a case sends is noted here, by process id: every Popen's send_signal (its
+# terminate and kill included) and `send_signal` below, for processes that are no Popen of
+# this test (a web process, a copy a launcher started).
+_signals_sent = {}
+_popen_send_signal = subprocess.Popen.send_signal
+
+
+def _note_signal(pid, number):
+    _signals_sent.setdefault(pid, set()).add(int(number))
+
+
+def _send_signal_noted(process, number):
+    if process.returncode is None:
+        _note_signal(process.pid, number)
+    _popen_send_signal(process, number)
+
+
+subprocess.Popen.send_signal = _send_signal_noted
+
+
+def send_signal(target, number):
+    """Sends `number` to `target` (a pid or a Popen) on purpose: the process's death by it is
+    no failure of the case."""
+    if isinstance(target, subprocess.Popen):
+        target.send_signal(number)
+    else:
+        _note_signal(target, number)
+        os.kill(target, number)
+
+
+def signal_was_sent(pid, number):
+    return int(number) in _signals_sent.get(pid, ())
+
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return f"signal {number}"
+
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def become_subreaper():
+    """Processes that this test's programs leave behind (the engine's processes of a shell that
+    has gone, a copy that a launcher started) become this process's children, so that
+    `reap_orphans` sees how each ended."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def child_pids():
+    me = str(os.getpid())
+    pids = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            # The command name in parentheses may hold spaces; the fields after it may not.
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if fields[1] == me:
+            pids.append(int(entry.name))
+    return pids
+
+
+# The processes whose end a case answers for, by their command names as the kernel keeps them
+# (at most 15 characters): the shell (its front program becomes it), which may die of no signal
+# the case did not send, and the engine's web and network processes, which the engine itself
+# ends with SIGKILL or SIGTERM (as the shell exits, or when it replaces a process) and which
+# may die of no other. The desktop's own daemons that the session left (an accessibility
+# registry ended by its launcher, say) are reaped without a word.
+SHELL_PROCESS_NAME = "dorvatak"
+ENGINE_PROCESS_NAME = "WebKit"
+ENGINE_ENDS_WITH = (signal.SIGKILL, signal.SIGTERM)
+
+
+def reap_orphans():
+    """Reaps the processes left to this one (see `become_subreaper`); returns a line for each
+    of the project's that died of a signal nobody sent. Called once the case's sessions have
+    ended, when every process the test itself started has been waited for."""
+    problems = []
+    for pid in child_pids():
+        try:
+            name = Path(f"/proc/{pid}/comm").read_text().strip()
+        except OSError:
+            name = "?"
+        try:
+            done, status = os.waitpid(pid, os.WNOHANG)
+            if done == 0:
+                send_signal(pid, signal.SIGKILL)
+                done, status = os.waitpid(pid, 0)
+        except ChildProcessError:
+            continue
+        if not os.WIFSIGNALED(status) or signal_was_sent(pid, os.WTERMSIG(status)):
+            continue
+        number = os.WTERMSIG(status)
+        if name.startswith(SHELL_PROCESS_NAME) or (name.startswith(ENGINE_PROCESS_NAME)
+                                                   and number not in ENGINE_ENDS_WITH):
+            problems.append(f"{name} (pid {pid}) died of {signal_name(number)}, which the case did not send")
+    return problems
+
+
+# Files another user must reach -----------------------------------------------------------
+# The checkout and build tree may lie under a directory that only their owner may enter. What
+# a session of another user runs is copied to a directory of this sandbox's private /tmp
+# that everyone may read, once per test.
+_staged = {}
+
+
+def staged_for_everyone(path, with_files=()):
+    """A copy of the file `path` (and of `with_files`, paths relative to its directory) that
+    every user may read and run; returns the copy's path."""
+    path = Path(path)
+    key = (path, tuple(with_files))
+    if key not in _staged:
+        directory = Path(tempfile.mkdtemp(prefix="dorvatak-stage-"))
+        os.chmod(directory, 0o755)
+        for relative in (path.name, *with_files):
+            target = directory / relative
+            target.parent.mkdir(parents=True, exist_ok=True)
+            for made in [p for p in target.parents if p != directory and directory in p.parents]:
+                os.chmod(made, 0o755)
+            shutil.copy2(path.parent / relative, target)
+            os.chmod(target, 0o755 if os.access(path.parent / relative, os.X_OK) else 0o644)
+        _staged[key] = directory / path.name
+    return _staged[key]
+
+
+def shell_for_everyone():
+    """A copy of the shell that another user can start: the front program, the shell program
+    it becomes and the web-process extension, laid out beside each other as in the build."""
+    return staged_for_everyone(SHELL, ("dorvatak-shell", "web-extensions/libdorvatak-bridge.so"))
 
 
 # The placeholder page's background colour, as the X server reports a pixel of it.
@@ -218,6 +363,8 @@ class Session:
         for sub in ("config", "data", "cache", "runtime"):
             (self.home / sub).mkdir(parents=True, exist_ok=True)
         os.chmod(self.home / "runtime", 0o700)
+        self.crash_dir = self.root / "crashes"
+        self.crash_dir.mkdir()
         self.runtime_dir = self.home / "runtime" if runtime_dir else None
         self.user = user
         self.as_user = {}
@@ -227,7 +374,13 @@ class Session:
             os.chmod(self.root, 0o755)
             for path in [self.root, *self.root.rglob("*")]:
                 os.chown(path, user, group)
+        # Any program of the session, whoever runs it, leaves its crash report here.
+        os.chmod(self.crash_dir, 0o1777)
         self.env = {}
+
+    def reachable(self, path):
+        """`path` (a file of the checkout or build tree) as the session's user can read it."""
+        return Path(path) if self.user is None else staged_for_everyone(path)
 
     @property
     def socket_path(self):
@@ -237,6 +390,7 @@ class Session:
         return str(self.runtime_dir / "com.dorvatak.app" / "si.sock")
 
     def __enter__(self):
+        become_subreaper()
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                                  f"{self.width}x{self.height}x24", "-nolisten", "tcp", "+extension", "RANDR"],
@@ -281,8 +435,18 @@ class Session:
                                                  env=self.env).stdout
             wait_until(lambda: wm.poll() is not None or managed(), 20, what="the window manager")
             if wm.poll() is None:
+                self.catch_crashes()
                 return self
         raise TestFailure(f"openbox did not start: {log_path.read_text()!r}")
+
+    def catch_crashes(self):
+        """From here on, what the session starts (the shells and their web processes, helpers,
+        tools) has the crash catcher preloaded: the desktop itself (X server, window manager,
+        bus, sound server) is not this project's to judge."""
+        self.env["DORVATAK_CRASH_DIR"] = str(self.crash_dir)
+        if CRASH_CATCHER and os.path.isfile(CRASH_CATCHER):
+            catcher = CRASH_CATCHER if self.user is None else str(staged_for_everyone(CRASH_CATCHER))
+            self.env["LD_PRELOAD"] = catcher
 
     def start_sound_server(self):
         """A PulseAudio server whose only output is a null sink and only input a null source,
@@ -317,11 +481,13 @@ class Session:
         self.processes.append(recorder)
         return recorder
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, traceback):
         for shell in self.shells:
             if shell.poll() is None:
                 shell.kill()
                 shell.wait()
+        self.wait_for_engine_processes()
+        problems = self.unsent_shell_deaths()
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -329,15 +495,101 @@ class Session:
                     process.wait(5)
                 except subprocess.TimeoutExpired:
                     process.kill()
+        problems += self.crash_reports()
         shutil.rmtree(self.root, ignore_errors=True)
+        if problems:
+            text = "\n".join(problems)
+            if exc_type is None:
+                raise TestFailure(text)
+            # The case failed already; its own failure is the one to report, with this beside it.
+            print(text, file=sys.stderr)
         return False
+
+    def processes_of_the_session(self):
+        """Running processes started with this session's crash directory in their environment,
+        other than those the session started itself: the shells' web and network processes, a
+        copy that a launcher started."""
+        marker = f"DORVATAK_CRASH_DIR={self.crash_dir}".encode()
+        own = {os.getpid(), *(p.pid for p in self.processes)}
+        parents, marked = {}, []
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                parents[int(entry.name)] = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
+                if marker in (entry / "environ").read_bytes().split(b"\0"):
+                    marked.append(int(entry.name))
+            except (OSError, IndexError, ValueError):
+                pass  # gone, or another user's that this test may not read
+
+        def started_by_the_session(pid):
+            # A helper's own children (a helper browser's web processes) end with the helper.
+            for _ in range(64):
+                if pid in own:
+                    return True
+                if pid not in parents:
+                    return False
+                pid = parents[pid]
+            return False
+
+        return [pid for pid in marked if not started_by_the_session(pid)]
+
+    def wait_for_engine_processes(self):
+        """Until the processes the shells left (the engine's, above all) have ended, so that a
+        crash on their way out is seen; one that is writing its crash report gets the time it
+        needs. What is still running then is ended."""
+        deadline = time.monotonic() + ENGINE_EXIT_SECONDS
+        while True:
+            left = self.processes_of_the_session()
+            if not left:
+                return
+            writing = any("--- end" not in report.read_text(errors="replace") for report in self.crash_dir.glob("*.crash"))
+            if time.monotonic() > deadline + (100 if writing else 0):
+                break
+            time.sleep(0.1)
+        for pid in left:
+            try:
+                send_signal(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+    def unsent_shell_deaths(self):
+        problems = []
+        for shell in self.shells:
+            status = shell.returncode
+            if status is not None and status < 0 and not signal_was_sent(shell.pid, -status):
+                problems.append(f"the shell (pid {shell.pid}) died of {signal_name(-status)}, which the case did not "
+                                f"send")
+        return problems
+
+    def crash_reports(self):
+        """A line and the report for every process of the session that died of a fatal signal
+        that no one sent on purpose."""
+        problems = []
+        for report in sorted(self.crash_dir.glob("*.crash")):
+            text = report.read_text(errors="replace")
+            header = text.split("\n", 1)[0].split()
+            try:
+                pid, number = int(header[1]), int(header[5])
+            except (IndexError, ValueError):
+                pid, number = 0, 0
+            if pid and signal_was_sent(pid, number):
+                continue
+            lines = text.splitlines()
+            if len(lines) > 200:
+                lines = lines[:200] + [f"... ({len(lines) - 200} more lines)"]
+            problems.append(f"a process of the session died of {signal_name(number)}:\n" + "\n".join(lines))
+        return problems
 
     # The shell -------------------------------------------------------------------------
     def launch(self, extra_env=None, args=(), env=None):
         environment = dict(env if env is not None else self.env)
         environment.update(extra_env or {})
-        shell = subprocess.Popen([SHELL, *args], env=environment, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True, **self.as_user)
+        # Another user's copy starts from a copy of the shell that user can reach, in that
+        # user's home: the checkout may lie where only its owner may enter.
+        program, directory = (SHELL, None) if self.user is None else (str(shell_for_everyone()), self.home)
+        shell = subprocess.Popen([program, *args], env=environment, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, cwd=directory, **self.as_user)
         self.shells.append(shell)
         return shell
 
@@ -490,7 +742,7 @@ class Session:
         types = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "inode/directory"]
         (applications / "recording-browser.desktop").write_text(
             "[Desktop Entry]\nType=Application\nName=Recording browser\n"
-            f"Exec={sys.executable} {HERE / 'helpers' / 'recording_browser.py'} {log} %u\n"
+            f"Exec={sys.executable} {self.reachable(HERE / 'helpers' / 'recording_browser.py')} {log} %u\n"
             f"MimeType={';'.join(types)};\nNoDisplay=true\n")
         (self.home / "config" / "mimeapps.list").write_text(
             "[Default Applications]\n" + "".join(f"{t}=recording-browser.desktop\n" for t in types))
@@ -498,7 +750,8 @@ class Session:
 
     def start_helper(self, script, *args, bus_name=None):
         """Starts a program of helpers/ in the session; with `bus_name`, waits until it owns that name."""
-        process = subprocess.Popen([sys.executable, "-u", str(HERE / "helpers" / script), *args], env=self.env,
+        process = subprocess.Popen([sys.executable, "-u", str(self.reachable(HERE / "helpers" / script)), *args],
+                                   env=self.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **self.as_user)
         self.processes.append(process)
         if bus_name:
@@ -576,6 +829,12 @@ def main(module_globals):
     try:
         case()
     except TestFailure as failure:
+        for line in reap_orphans():
+            print(line, file=sys.stderr)
         print(f"FAIL {name}: {failure}", file=sys.stderr)
+        sys.exit(1)
+    problems = reap_orphans()
+    if problems:
+        print(f"FAIL {name}: " + "; ".join(problems), file=sys.stderr)
         sys.exit(1)
     print(f"ok {name}")

@@ -10,7 +10,7 @@ import socket
 import subprocess
 import time
 
-from harness import (AppServer, Session, check, invoke as call, main, start_with_app, terminate,
+from harness import (AppServer, Session, check, invoke as call, main, send_signal, start_with_app, terminate,
                      wait_until)
 
 
@@ -338,7 +338,7 @@ def case_web_process_crash_reloads_the_page():
         # Killed outright, as the kernel's out-of-memory killer or a fatal crash ends it (the
         # engine handles a SIGSEGV sent from outside itself).
         for crash in (1, 2):
-            os.kill(pids[0], signal.SIGKILL)
+            send_signal(pids[0], signal.SIGKILL)
             server.wait_loaded(1 + crash, timeout=30)
             check(call(server, "clamp_window") == ["ok", None], f"bridge after crash {crash}")
             check(s.is_mapped(window), "the window went away")

@@ -15,7 +15,7 @@ import signal
 import subprocess
 from pathlib import Path
 
-from harness import AppServer, Session, check, invoke as call, main, terminate, wait_until
+from harness import AppServer, Session, check, invoke as call, main, send_signal, terminate, wait_until
 
 STAGE = Path(os.environ.get("DORVATAK_STAGE_DIR", ""))
 PREFIX = STAGE / "usr"
@@ -185,13 +185,13 @@ def case_launching_from_the_menu_again_brings_the_window_forward():
             check(len(started_ids) == 2 and len(set(started_ids)) == 2, f"launch feedback: {feedback}")
             wait_until(lambda: set(startup_ids(feedback, "remove")) >= set(started_ids), 10,
                        what=f"both launches to complete (messages: {feedback})")
-            os.kill(pid, signal.SIGTERM)
+            send_signal(pid, signal.SIGTERM)
             wait_until(lambda: not installed_processes(s), 15, what="the installed copy to exit on SIGTERM")
             pid = None
             check(s.state_file().exists(), "the window state was not written at exit")
         finally:
             if pid is not None and pid in installed_processes(s):
-                os.kill(pid, signal.SIGKILL)
+                send_signal(pid, signal.SIGKILL)
 
 
 # What a dock or menu does with a desktop entry's action: GIO starts its Exec line with the
@@ -268,7 +268,7 @@ def case_quit_action_ends_the_running_copy():
                        what=f"the action's launch to complete (messages: {feedback})")
         finally:
             if pid is not None and pid in installed_processes(s):
-                os.kill(pid, signal.SIGKILL)
+                send_signal(pid, signal.SIGKILL)
 
 
 if __name__ == "__main__":
