@@ -14,7 +14,9 @@ namespace {
 
 // A size the page asks for is used as it is, within what the desktop can show: at least
 // one pixel, and at most the extent of all monitors together (a larger window cannot be
-// seen and costs the web engine a backing store of gigabytes). X11 caps it at 16 bits.
+// seen and costs the web engine a backing store of gigabytes), or the window's own normal
+// size where that is larger: on a small desktop the window manager fits the window in, as
+// it does any other. X11 caps it at 16 bits.
 constexpr double max_x11_extent = 32767;
 
 struct Extents {
@@ -42,6 +44,11 @@ Extents desktop_extents(int scale) {
 int sanitized_extent(double logical, double limit) {
     if (!std::isfinite(logical) || logical < 1) return 1;
     return static_cast<int>(std::lround(std::min(logical, std::max(1.0, limit))));
+}
+
+Extents at_least(Extents limit, LogicalSize floor) {
+    return {std::min(std::max(limit.width, floor.width), max_x11_extent),
+            std::min(std::max(limit.height, floor.height), max_x11_extent)};
 }
 
 PhysicalRect scaled(const GdkRectangle& r, int scale) {
@@ -73,7 +80,12 @@ std::vector<Monitor> display_monitors() {
 
 MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, WebKitWebView* web_view,
                        platform::Application& app, platform::ShellEvents& events)
-    : label_(config.label), web_view_(web_view), app_(app), events_(events) {
+    : label_(config.label),
+      normal_size_(config.size),
+      normal_min_size_(config.min_size),
+      web_view_(web_view),
+      app_(app),
+      events_(events) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, config.title.c_str());
     gtk_window_set_default_size(window_, static_cast<int>(config.size.width), static_cast<int>(config.size.height));
@@ -295,7 +307,7 @@ void MainWindow::set_min_content_size(std::optional<LogicalSize> size) {
         gtk_window_set_geometry_hints(window_, nullptr, &geometry, GdkWindowHints(0));
         return;
     }
-    const Extents limit = desktop_extents(scale_factor());
+    const Extents limit = at_least(desktop_extents(scale_factor()), normal_min_size_);
     geometry.min_width = sanitized_extent(size->width, limit.width);
     geometry.min_height = sanitized_extent(size->height, limit.height);
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
@@ -330,13 +342,13 @@ void MainWindow::settle_requested_size(int width, int height) {
 }
 
 void MainWindow::set_content_size(LogicalSize size) {
-    const Extents limit = desktop_extents(scale_factor());
+    const Extents limit = at_least(desktop_extents(scale_factor()), normal_size_);
     resize_logical(sanitized_extent(size.width, limit.width), sanitized_extent(size.height, limit.height));
 }
 
 void MainWindow::set_content_size(PhysicalSize size) {
     const int scale = scale_factor();
-    const Extents limit = desktop_extents(scale);
+    const Extents limit = at_least(desktop_extents(scale), normal_size_);
     resize_logical(sanitized_extent(double(size.width) / scale, limit.width),
                    sanitized_extent(double(size.height) / scale, limit.height));
 }

@@ -77,6 +77,8 @@ private:
     void settle_requested_size(int width, int height);
 
     std::string label_;
+    LogicalSize normal_size_;
+    LogicalSize normal_min_size_;
     GtkWindow* window_ = nullptr;   // owned by GTK's toplevel list; destroyed in the destructor
     GtkWidget* content_ = nullptr;  // owned by the window
     WebKitWebView* web_view_ = nullptr;
