@@ -128,6 +128,9 @@ public:
     virtual std::optional<std::string> read_file(const std::string& path) = 0;
     // Replaces the file as a whole or not at all, creating the directory if needed.
     virtual bool write_file_atomically(const std::string& path, std::string_view bytes) = 0;
+    // Removes what writes of `path` cut short by a kill or a crash left beside it; nothing
+    // else in the directory is touched.
+    virtual void remove_unfinished_writes(const std::string& path) = 0;
 
     // Connects to the display; until then no window, tray or shortcut can exist.
     virtual Result<Unit> open_display() = 0;

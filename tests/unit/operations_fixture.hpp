@@ -188,6 +188,8 @@ public:
         files[path] = std::string(bytes);
         return true;
     }
+    void remove_unfinished_writes(const std::string& path) override { tidied.push_back(path); }
+    std::vector<std::string> tidied;  // the files whose unfinished writes were removed, in order
     Result<Unit> open_display() override { return Unit{}; }
     void complete_own_launch() override {}
     Result<platform::ShortcutRegistration> register_shortcut(const shortcut::Shortcut&) override {

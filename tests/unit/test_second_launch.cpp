@@ -157,5 +157,16 @@ TEST(ApplicationLife, RunsInTheCoresOrderAndEndsWithTheRequestedStatus) {
     }
 }
 
+// What a write cut short by a kill left beside the shell's two files goes before anything
+// reads or writes them.
+TEST(ApplicationLife, RemovesWhatUnfinishedWritesLeftAtStart) {
+    LaunchBackend backend;
+    backend.during_run = [](LaunchBackend& self, FakeApplication&, FakeWindow&) {
+        EXPECT_EQ(self.tidied, (std::vector<std::string>{"/config/com.dorvatak.app/.window-state.json",
+                                                         "/config/com.dorvatak.app/preferences.json"}));
+    };
+    EXPECT_EQ(run_shell(backend), 0);
+}
+
 }  // namespace
 }  // namespace dorvatak

@@ -123,10 +123,15 @@ int run_shell(platform::Backend& backend) {
     };
 
     shell.first_launch(backend.command_line());
+    // A write killed half-way (a crash, SIGKILL, a power cut) can leave its temporary file
+    // beside the shell's own; nothing else would ever remove it.
+    const std::string preferences_path =
+        backend.config_directory(package.bundle_identifier) + "/" + std::string(preferences::file_name);
+    backend.remove_unfinished_writes(shell.state_file_path());
+    backend.remove_unfinished_writes(preferences_path);
     if (auto text = backend.read_file(shell.state_file_path())) window_state.load(*text);
     {
-        std::string path =
-            backend.config_directory(package.bundle_identifier) + "/" + std::string(preferences::file_name);
+        std::string path = preferences_path;
         const auto text = backend.read_file(path);
         shell.load_preferences(std::move(path), text ? &*text : nullptr);
     }

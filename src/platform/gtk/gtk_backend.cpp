@@ -12,6 +12,7 @@
 #include "platform/gtk/rendezvous_socket.hpp"
 #include "platform/posix/launch_environment.hpp"
 #include "platform/posix/rendezvous_client.hpp"
+#include "platform/posix/whole_file.hpp"
 
 namespace dorvatak::gtk {
 
@@ -50,8 +51,9 @@ public:
     std::string config_directory(std::string_view id) override { return user_config_directory(id); }
     std::optional<std::string> read_file(const std::string& path) override { return read_small_file(path); }
     bool write_file_atomically(const std::string& path, std::string_view bytes) override {
-        return gtk::write_file_atomically(path, bytes);
+        return posix::write_whole_file(path, bytes);
     }
+    void remove_unfinished_writes(const std::string& path) override { posix::remove_unfinished_writes(path); }
 
     Result<Unit> open_display() override {
         // Window positions, centring and a global key grab need X11; under Wayland the

@@ -147,7 +147,11 @@ gboolean MainWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
     if (const auto frame = self->frame_size(); frame.first > 0 || frame.second > 0) self->last_frame_size_ = frame;
     const int scale = self->scale_factor();
     self->settle_requested_size(event->width, event->height);
-    if (const auto position = self->outer_position(); position && position != self->last_position_) {
+    // Until the window manager has put the window on the screen (and again once it is
+    // hidden), its place is the toolkit's guess, not one the window has had.
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(self->window_));
+    const bool on_screen = gdk_window && !(gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_WITHDRAWN);
+    if (const auto position = self->outer_position(); on_screen && position && position != self->last_position_) {
         self->last_position_ = position;
         self->events_.window_moved(*self, *position);
     }
@@ -232,11 +236,25 @@ void MainWindow::request_attention() { gtk_window_set_urgency_hint(window_, TRUE
 int MainWindow::scale_factor() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
 
 void MainWindow::show() {
+    if (kept_position_ && !gtk_widget_get_visible(GTK_WIDGET(window_))) {
+        gtk_window_move(window_, kept_position_->first, kept_position_->second);
+    }
+    kept_position_.reset();
     gtk_widget_show(GTK_WIDGET(window_));
     if (is_minimized()) gtk_window_deiconify(window_);
 }
 
-void MainWindow::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
+void MainWindow::hide() {
+    // GTK forgets where a hidden window was and places it anew, centred, when it is shown
+    // again; the window comes back where the user left it.
+    if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(window_, &x, &y);
+        kept_position_ = {x, y};
+    }
+    gtk_widget_hide(GTK_WIDGET(window_));
+}
 
 void MainWindow::focus() {
     // Present with the X server's current time: the request then counts as fresh user
@@ -354,11 +372,13 @@ void MainWindow::set_content_size(PhysicalSize size) {
 }
 
 void MainWindow::set_outer_position(PhysicalPosition position) {
+    kept_position_.reset();  // a place asked for while hidden is the one to show it at
     const int scale = scale_factor();
     gtk_window_move(window_, position.x / scale, position.y / scale);
 }
 
 void MainWindow::center() {
+    kept_position_.reset();
     const auto monitor = current_monitor();
     const auto monitors = display_monitors();
     if (!monitor && monitors.empty()) return;
