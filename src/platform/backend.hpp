@@ -113,8 +113,9 @@ public:
     virtual std::optional<std::string> launch_token() = 0;
     virtual HandOverOutcome hand_over(const std::string& socket_path, std::string_view message) = 0;
     // Starts accepting hand-overs; `on_message` runs on a worker thread, once per complete
-    // message from a peer of the same user. False when the socket cannot be set up.
-    virtual bool listen(const std::string& socket_path, std::function<void(std::string)> on_message) = 0;
+    // message from a peer of the same user, which hears whether its launch was acted on.
+    // False when the socket cannot be set up.
+    virtual bool listen(const std::string& socket_path, HandOverListener on_message) = 0;
     // Stops listening and removes the socket file.
     virtual void stop_listening() = 0;
     virtual std::optional<std::string> current_directory() = 0;

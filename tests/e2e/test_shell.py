@@ -75,6 +75,72 @@ def case_second_copy_hands_over():
         check(status == 0, f"exit status {status}")
 
 
+def case_second_launch_beside_slow_clients():
+    """Sixteen local clients that each send a byte every 1.5 s: a real second launch beside
+    them is acted on at once, and says so only then."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        check(invoke(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        stop = threading.Event()
+        slow = []
+        for _ in range(16):
+            client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            client.connect(s.socket_path)
+            slow.append(client)
+
+        def trickle():
+            while not stop.is_set():
+                for client in slow:
+                    try:
+                        client.send(b"x")
+                    except OSError:
+                        pass
+                stop.wait(1.5)
+        sender = threading.Thread(target=trickle, daemon=True)
+        sender.start()
+        try:
+            time.sleep(0.5)
+            second = s.launch()
+            out, err = second.communicate(timeout=20)
+            check(second.returncode == 0, f"second copy exit status {second.returncode}: {err!r}")
+            # Acted on while the slow clients are still sending.
+            wait_until(lambda: s.is_mapped(window), 5, what="the window to come back beside the slow clients")
+        finally:
+            stop.set()
+            sender.join()
+            for client in slow:
+                client.close()
+        status, _, _ = terminate(shell)
+        check(status == 0, f"exit status {status}")
+
+
+def case_second_launch_that_is_not_acted_on_is_not_delivered():
+    """A running copy that takes the launch but does not get to act on it (here: stopped) is
+    not reported as reached: the second copy says so and fails, and starts no copy of its own."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        check(invoke(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        shell.send_signal(signal.SIGSTOP)
+        try:
+            second = s.launch()
+            out, err = second.communicate(timeout=20)
+        finally:
+            shell.send_signal(signal.SIGCONT)
+        check(second.returncode == 101, f"second copy exit status {second.returncode}: {err!r}")
+        check(err == "DorvaTak zaten çalışıyor, ancak bu açılışa bir saniye içinde karşılık vermedi.\n",
+              f"the second copy said {err!r}")
+        check(len(s.window_ids(visible=False)) == 1, "a second window exists")
+        # Woken up, the running copy still acts on the launch; later ones are delivered again.
+        wait_until(lambda: s.is_mapped(window), 10, what="the window to come back")
+        third = s.launch()
+        third.communicate(timeout=20)
+        check(third.returncode == 0, f"third copy exit status {third.returncode}")
+        status, _, _ = terminate(shell)
+        check(status == 0, f"exit status {status}")
+
+
 def stale_socket_is_replaced(runtime_dir):
     with Session(runtime_dir=runtime_dir) as s:
         # A copy that crashed left its socket file behind: nobody listens on it.

@@ -9,9 +9,9 @@
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/main_window_session.hpp"
 #include "platform/gtk/notifications.hpp"
-#include "platform/gtk/rendezvous_socket.hpp"
 #include "platform/posix/launch_environment.hpp"
 #include "platform/posix/rendezvous_client.hpp"
+#include "platform/posix/rendezvous_server.hpp"
 #include "platform/posix/whole_file.hpp"
 
 namespace dorvatak::gtk {
@@ -23,7 +23,7 @@ public:
     platform::HandOverOutcome hand_over(const std::string& path, std::string_view message) override {
         return posix::hand_over(path, message);
     }
-    bool listen(const std::string& path, std::function<void(std::string)> on_message) override {
+    bool listen(const std::string& path, platform::HandOverListener on_message) override {
         return rendezvous_.listen(path, std::move(on_message));
     }
     void stop_listening() override { rendezvous_.stop(); }
@@ -125,7 +125,7 @@ public:
     void close_main_window() override { session_.reset(); }
 
 private:
-    RendezvousSocket rendezvous_;
+    posix::RendezvousServer rendezvous_;
     std::vector<std::unique_ptr<GlobalShortcut>> shortcuts_;
     std::unique_ptr<DesktopNotifications> notifications_;
     // Declared last: it points at the shortcuts and notifications, and goes first.
