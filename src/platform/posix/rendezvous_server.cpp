@@ -139,8 +139,8 @@ void RendezvousServer::serve() {
                 if (got < 0) {
                     close_quietly(c.fd);  // reset: no message
                 } else if (got == 0) {
-                    done.push_back(std::move(c));
-                    c.fd = -1;
+                    // The whole message: the client is no longer being read, only answered.
+                    done.push_back({std::exchange(c.fd, -1), c.deadline, std::move(c.message)});
                 } else {
                     c.message.append(buffer, static_cast<std::size_t>(got));
                     // Larger than any hand-over: refused, and the client hears so.
