@@ -4,12 +4,14 @@
 // links neither. It offers the launch to a running copy and, when none takes it, becomes
 // the full shell (same process, arguments and environment), which offers it once more
 // before it claims the rendezvous, so that a copy started in between is still found.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/config/bundle_identifier.hpp"
 #include "core/single_instance/hand_over_message.hpp"
 #include "core/single_instance/rendezvous_location.hpp"
+#include "core/text/texts.hpp"
 #include "front/shell_program.hpp"
 #include "platform/posix/launch_environment.hpp"
 #include "platform/posix/rendezvous_client.hpp"
@@ -21,6 +23,13 @@ int main(int argc, char** argv) {
         posix::runtime_directory(), config::bundle_identifier, posix::make_private_directory);
     const std::string message = single_instance::encode_hand_over(posix::working_directory().value_or(""), arguments,
                                                                   posix::launch_token().value_or(""));
-    if (posix::hand_over(socket_path, message) == platform::HandOverOutcome::delivered) return 0;
+    const auto outcome = posix::hand_over(socket_path, message);
+    if (outcome == platform::HandOverOutcome::delivered) return 0;
+    // A copy that took the launch and may still act on it late: a second copy of the shell
+    // would hand the same launch over once more.
+    if (outcome == platform::HandOverOutcome::unanswered) {
+        std::fprintf(stderr, "%s\n", std::string(text::text(text::Key::second_launch_unanswered)).c_str());
+        return front::startup_failure_status;
+    }
     return front::become_shell(argv);
 }

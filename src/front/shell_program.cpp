@@ -13,8 +13,6 @@ namespace dorvatak::front {
 
 namespace {
 
-// The status of a start-up that failed, as the shell itself gives it.
-constexpr int startup_failure_status = 101;
 constexpr const char* shell_program_name = "dorvatak-shell";
 
 }  // namespace

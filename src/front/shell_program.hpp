@@ -5,6 +5,9 @@
 
 namespace dorvatak::front {
 
+// The status of a start-up that failed, as the shell itself gives it.
+inline constexpr int startup_failure_status = 101;
+
 // Where the full shell's program may be, most likely first, for the front program at
 // `front_path`: beside it in a build tree, and in the package's private directory when
 // installed (<prefix>/bin/dorvatak → <prefix>/lib/dorvatak/dorvatak-shell).

@@ -113,8 +113,9 @@ public:
     virtual std::optional<std::string> launch_token() = 0;
     virtual HandOverOutcome hand_over(const std::string& socket_path, std::string_view message) = 0;
     // Starts accepting hand-overs; `on_message` runs on a worker thread, once per complete
-    // message from a peer of the same user. False when the socket cannot be set up.
-    virtual bool listen(const std::string& socket_path, std::function<void(std::string)> on_message) = 0;
+    // message from a peer of the same user, which hears whether its launch was acted on.
+    // False when the socket cannot be set up.
+    virtual bool listen(const std::string& socket_path, HandOverListener on_message) = 0;
     // Stops listening and removes the socket file.
     virtual void stop_listening() = 0;
     virtual std::optional<std::string> current_directory() = 0;
@@ -128,6 +129,9 @@ public:
     virtual std::optional<std::string> read_file(const std::string& path) = 0;
     // Replaces the file as a whole or not at all, creating the directory if needed.
     virtual bool write_file_atomically(const std::string& path, std::string_view bytes) = 0;
+    // Removes what writes of `path` cut short by a kill or a crash left beside it; nothing
+    // else in the directory is touched.
+    virtual void remove_unfinished_writes(const std::string& path) = 0;
 
     // Connects to the display; until then no window, tray or shortcut can exist.
     virtual Result<Unit> open_display() = 0;

@@ -127,6 +127,21 @@ def case_compact_and_restore():
         terminate(shell)
 
 
+def case_restore_on_a_desktop_smaller_than_the_window():
+    """On a screen smaller than the normal size the shell still asks for exactly that size
+    and minimum; fitting the window in is the window manager's business, as for any other."""
+    with Session(width=800, height=500) as s:
+        server, shell, window = started(s)
+        check(call(server, "compact_window", '{"width": 360, "height": 120}') == ["ok", None], "compact reply")
+        wait_until(lambda: size_is(s, window, 360, 120), 10, what="the compact size")
+        check(call(server, "restore_window") == ["ok", None], "restore reply")
+        wait_until(lambda: "minimum size: 960 by 600" in s.x("xprop", "-id", window, "WM_NORMAL_HINTS").stdout, 10,
+                   what="the minimum size of 960 by 600")
+        normal = SizeIs(s, window, 1280, 840)
+        wait_until(normal, 10, what=normal)
+        terminate(shell)
+
+
 def case_compact_with_extreme_sizes():
     with Session() as s:
         server, shell, window = started(s)

@@ -2,12 +2,14 @@
 """Start-up, single instance, window state and the offline placeholder."""
 import json
 import os
+import signal
 import socket
 import stat
 import subprocess
 import threading
+import time
 
-from harness import (PLACEHOLDER_BACKGROUND, SOCKET_PATH, AppServer, Session, TestFailure, check, main,
+from harness import (PLACEHOLDER_BACKGROUND, SOCKET_PATH, AppServer, Session, TestFailure, check, invoke, main,
                      start_with_app, terminate, wait_until)
 
 
@@ -69,6 +71,72 @@ def case_second_copy_hands_over():
         wait_until(lambda: s.is_mapped(window), 10, what="the first window to come back")
         wait_until(lambda: s.active_window() == window, 10, what="the window to take the focus")
         check(len(s.window_ids()) == 1, "a second window exists")
+        status, _, _ = terminate(shell)
+        check(status == 0, f"exit status {status}")
+
+
+def case_second_launch_beside_slow_clients():
+    """Sixteen local clients that each send a byte every 1.5 s: a real second launch beside
+    them is acted on at once, and says so only then."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        check(invoke(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        stop = threading.Event()
+        slow = []
+        for _ in range(16):
+            client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            client.connect(s.socket_path)
+            slow.append(client)
+
+        def trickle():
+            while not stop.is_set():
+                for client in slow:
+                    try:
+                        client.send(b"x")
+                    except OSError:
+                        pass
+                stop.wait(1.5)
+        sender = threading.Thread(target=trickle, daemon=True)
+        sender.start()
+        try:
+            time.sleep(0.5)
+            second = s.launch()
+            out, err = second.communicate(timeout=20)
+            check(second.returncode == 0, f"second copy exit status {second.returncode}: {err!r}")
+            # Acted on while the slow clients are still sending.
+            wait_until(lambda: s.is_mapped(window), 5, what="the window to come back beside the slow clients")
+        finally:
+            stop.set()
+            sender.join()
+            for client in slow:
+                client.close()
+        status, _, _ = terminate(shell)
+        check(status == 0, f"exit status {status}")
+
+
+def case_second_launch_that_is_not_acted_on_is_not_delivered():
+    """A running copy that takes the launch but does not get to act on it (here: stopped) is
+    not reported as reached: the second copy says so and fails, and starts no copy of its own."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        check(invoke(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        shell.send_signal(signal.SIGSTOP)
+        try:
+            second = s.launch()
+            out, err = second.communicate(timeout=20)
+        finally:
+            shell.send_signal(signal.SIGCONT)
+        check(second.returncode == 101, f"second copy exit status {second.returncode}: {err!r}")
+        check(err == "DorvaTak zaten çalışıyor, ancak bu açılışa bir saniye içinde karşılık vermedi.\n",
+              f"the second copy said {err!r}")
+        check(len(s.window_ids(visible=False)) == 1, "a second window exists")
+        # Woken up, the running copy still acts on the launch; later ones are delivered again.
+        wait_until(lambda: s.is_mapped(window), 10, what="the window to come back")
+        third = s.launch()
+        third.communicate(timeout=20)
+        check(third.returncode == 0, f"third copy exit status {third.returncode}")
         status, _, _ = terminate(shell)
         check(status == 0, f"exit status {status}")
 
@@ -353,6 +421,114 @@ def case_no_display_fails_to_start():
         check(shell.returncode == 101, f"exit status {shell.returncode}")
         check(err.startswith("DorvaTak masaüstü derlenemedi: "), f"diagnostic: {err!r}")
         check(not os.path.exists(s.socket_path), "the socket file was left behind")
+
+
+# The window in the background, then quit ---------------------------------------------------
+# Closing the window puts it in the background on a desktop with a panel; the user then
+# quits from there. The next start must open the window where the user left it.
+
+def quit_from_the_background(how):
+    with Session() as s:
+        s.start_tray_watcher()
+        server, shell, window = start_with_app(s)
+        s.wait_for_status_icon()
+        start = s.geometry(window)
+        s.x("xdotool", "windowmove", window, "140", "90")
+        g = wait_until(lambda: (lambda g: g if (g["outer_x"], g["outer_y"]) != (start["outer_x"], start["outer_y"])
+                                else None)(s.geometry(window)), 10, what="the window to move")
+        left = (g["outer_x"], g["outer_y"])
+        s.x("wmctrl", "-c", "DorvaTak")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        # The page saves the state while the window is in the background.
+        check(invoke(server, "window_state.save") == ["ok", None], "window_state.save")
+        saved = json.loads(s.state_file().read_text())["main"]
+        check((saved["x"], saved["y"]) == left, f"saved while hidden at {(saved['x'], saved['y'])}, left at {left}")
+        if how == "tray":
+            from test_tray import Tray
+            Tray(s).click("Çıkış")
+        elif how == "sigterm":
+            shell.send_signal(signal.SIGTERM)
+        elif how == "quit_argument":
+            quitter = s.launch(args=["--quit"])
+            quitter.communicate(timeout=20)
+            check(quitter.returncode == 0, f"the asking copy: {quitter.returncode}")
+        elif how == "ctrl_q":
+            # The key needs the window: a second launch brings it back, where it was.
+            again = s.launch()
+            again.communicate(timeout=20)
+            wait_until(lambda: s.is_mapped(window), 10, what="the window to come back")
+            wait_until(lambda: s.active_window() == window, 10, what="the window to take the focus")
+            back = s.geometry(window)
+            check((back["outer_x"], back["outer_y"]) == left, f"shown again at {back}, left at {left}")
+            s.x("xdotool", "key", "ctrl+q")
+        out, err = shell.communicate(timeout=20)
+        check(shell.returncode == 0, f"exit status {shell.returncode}: {err[-2000:]!r}")
+        record = json.loads(s.state_file().read_text())["main"]
+        check((record["x"], record["y"]) == left, f"saved at {(record['x'], record['y'])}, left at {left}")
+        check((record["width"], record["height"]) == (1280, 840), f"size {record}")
+
+        shell = s.launch()
+        window = s.find_window()
+        wait_until(lambda: (lambda g: (g["outer_x"], g["outer_y"]) == left)(s.geometry(window)), 10,
+                   what=f"the window at {left} after the restart (it is at {s.geometry(window)})")
+        terminate(shell)
+
+
+def case_position_kept_when_quit_from_the_tray():
+    quit_from_the_background("tray")
+
+
+def case_position_kept_when_ended_by_sigterm():
+    quit_from_the_background("sigterm")
+
+
+def case_position_kept_when_quit_by_a_second_launch():
+    quit_from_the_background("quit_argument")
+
+
+def case_position_kept_when_quit_by_ctrl_q():
+    quit_from_the_background("ctrl_q")
+
+
+def case_first_place_is_the_window_managers():
+    """At first start the place before the last move is where the window manager put the
+    window, not the toolkit's guess from before it was on the screen."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        g = s.geometry(window)
+        terminate(shell)
+        record = json.loads(s.state_file().read_text())["main"]
+        placed = (g["outer_x"], g["outer_y"])
+        check((record["x"], record["y"]) == placed, f"saved {record}, on the screen at {placed}")
+        check((record["prev_x"], record["prev_y"]) == placed, f"saved {record}, placed at {placed}")
+
+
+def case_unfinished_writes_are_removed_at_start():
+    """What writes killed half-way (SIGKILL, a crash, a power cut) left beside the two files
+    goes at the next start; nothing else in the directory does."""
+    with Session() as s:
+        directory = s.state_file().parent
+        directory.mkdir(parents=True, exist_ok=True)
+        left = [".window-state.json.a1B2c3", ".window-state.json.ZZZ999", "preferences.json.Qw3rTy"]
+        kept = [".window-state.json.bak", "preferences.json.a1B2c3d", "notes.txt.a1B2c3"]
+        for name in left + kept:
+            (directory / name).write_text('{"main": {}}')
+        server, shell, window = start_with_app(s)
+        present = set(os.listdir(directory))
+        check(not present & set(left), f"left behind: {sorted(present & set(left))}")
+        check(set(kept) <= present, f"removed what was not the shell's: {sorted(set(kept) - present)}")
+        # And a shell killed at any moment of its writes leaves nothing beside the files.
+        for _ in range(3):
+            s.x("xdotool", "windowactivate", "--sync", window)
+            for _ in range(5):
+                s.x("xdotool", "key", "ctrl+equal", "ctrl+minus")
+            shell.kill()
+            shell.wait(10)
+            shell = s.launch()
+            window = s.find_window()
+            present = set(os.listdir(directory)) - set(kept)
+            check(present <= {".window-state.json", "preferences.json"}, f"beside the files: {sorted(present)}")
+        terminate(shell)
 
 
 if __name__ == "__main__":

@@ -170,7 +170,7 @@ public:
     platform::HandOverOutcome hand_over(const std::string&, std::string_view) override {
         return platform::HandOverOutcome::nobody_listening;
     }
-    bool listen(const std::string&, std::function<void(std::string)>) override { return true; }
+    bool listen(const std::string&, platform::HandOverListener) override { return true; }
     void stop_listening() override {}
     std::optional<std::string> runtime_directory() override { return std::nullopt; }
     bool make_private_directory(const std::string&) override { return false; }
@@ -188,6 +188,8 @@ public:
         files[path] = std::string(bytes);
         return true;
     }
+    void remove_unfinished_writes(const std::string& path) override { tidied.push_back(path); }
+    std::vector<std::string> tidied;  // the files whose unfinished writes were removed, in order
     Result<Unit> open_display() override { return Unit{}; }
     void complete_own_launch() override {}
     Result<platform::ShortcutRegistration> register_shortcut(const shortcut::Shortcut&) override {

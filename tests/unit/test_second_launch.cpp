@@ -24,10 +24,11 @@ using Requests = std::vector<std::string>;
 class LaunchBackend final : public fakes::FakeBackend {
 public:
     std::function<void(LaunchBackend&, FakeApplication&, FakeWindow&)> during_run;
-    std::function<void(std::string)> hand_over_listener;
+    platform::HandOverListener hand_over_listener;
     std::vector<std::string> arguments{"/usr/bin/dorvatak"};
+    int acted_on = 0;  // answers that the launch was acted on, so far
 
-    bool listen(const std::string&, std::function<void(std::string)> listener) override {
+    bool listen(const std::string&, platform::HandOverListener listener) override {
         hand_over_listener = std::move(listener);
         return true;
     }
@@ -44,7 +45,7 @@ public:
     // A second copy's message, heard on a worker thread as the rendezvous socket hears it.
     void hear(const std::vector<std::string>& arguments, std::string_view launch_token = {}) {
         const auto message = single_instance::encode_hand_over("/somewhere", arguments, launch_token);
-        std::thread worker([&] { hand_over_listener(message); });
+        std::thread worker([&] { hand_over_listener(message, [this] { ++acted_on; }); });
         worker.join();
     }
     void run_posted() {
@@ -70,8 +71,11 @@ TEST(SecondLaunch, BringsTheWindowForwardOnTheLoopWhateverItsArguments) {
             // Nothing touches the window off the loop's thread.
             EXPECT_EQ(window.requests, Requests{});
             ASSERT_EQ(self.posted.size(), 1u);
+            // The second copy hears that its launch was acted on only once it has been.
+            const int answered = self.acted_on;
             self.run_posted();
             EXPECT_EQ(window.requests, (Requests{"show", "focus"}));
+            EXPECT_EQ(self.acted_on, answered + 1);
         }
     };
     EXPECT_EQ(run_shell(backend), 0);
@@ -88,6 +92,7 @@ TEST(SecondLaunch, RaisesTheWindowForItsLaunchAndQuitsWhenAsked) {
         self.hear({"/usr/bin/dorvatak", "--quit"}, "launch-43");
         self.run_posted();
         EXPECT_EQ(app.exit_requests, std::vector<int>{0});
+        EXPECT_EQ(self.acted_on, 2);
         EXPECT_EQ(app.completed_launches, std::vector<std::string>{"launch-43"});
     };
     EXPECT_EQ(run_shell(backend), 0);
@@ -114,10 +119,11 @@ TEST(SecondLaunch, AnUnreadableMessageDoesNothing) {
     LaunchBackend backend;
     backend.during_run = [&](LaunchBackend& self, FakeApplication&, FakeWindow& window) {
         for (const std::string junk : {std::string(), std::string("no separator"), std::string("\0", 1)}) {
-            std::thread worker([&] { self.hand_over_listener(junk); });
+            std::thread worker([&] { self.hand_over_listener(junk, [&self] { ++self.acted_on; }); });
             worker.join();
         }
         EXPECT_TRUE(self.posted.empty());
+        EXPECT_EQ(self.acted_on, 0);
         EXPECT_EQ(window.requests, Requests{});
     };
     EXPECT_EQ(run_shell(backend), 0);
@@ -155,6 +161,17 @@ TEST(ApplicationLife, RunsInTheCoresOrderAndEndsWithTheRequestedStatus) {
         EXPECT_EQ(run_shell(backend), c.status) << c.name;
         EXPECT_EQ(backend.life, c.life) << c.name;
     }
+}
+
+// What a write cut short by a kill left beside the shell's two files goes before anything
+// reads or writes them.
+TEST(ApplicationLife, RemovesWhatUnfinishedWritesLeftAtStart) {
+    LaunchBackend backend;
+    backend.during_run = [](LaunchBackend& self, FakeApplication&, FakeWindow&) {
+        EXPECT_EQ(self.tidied, (std::vector<std::string>{"/config/com.dorvatak.app/.window-state.json",
+                                                         "/config/com.dorvatak.app/preferences.json"}));
+    };
+    EXPECT_EQ(run_shell(backend), 0);
 }
 
 }  // namespace

@@ -85,12 +85,59 @@ TEST(WindowStateService, FirstStartRecordsAndShows) {
     WindowStateService service;
     service.load("");
     fakes::FakeWindow window("main");
+    // Before the window manager has placed the window the toolkit names a guess of its own.
     window.position = PhysicalPosition{320, 120};
     service.window_created(window, {screen(0, 0, 1920, 1080)});
     EXPECT_EQ(window.requests, (std::vector<std::string>{"show", "focus"}));
-    const auto& r = service.records().at("main");
+    auto r = service.records().at("main");
     EXPECT_EQ((std::pair{r.width, r.height}), (std::pair{1280u, 840u}));
-    EXPECT_EQ((std::pair{r.x, r.y}), (std::pair{320, 120}));
+    EXPECT_EQ((std::tuple{r.x, r.y, r.prev_x, r.prev_y}), (std::tuple{0, 0, 0, 0}));
+
+    // The window manager's placement is the first place, with no other before it; the
+    // user's first move makes it the place before.
+    service.window_moved(window, {330, 140});
+    r = service.records().at("main");
+    EXPECT_EQ((std::tuple{r.x, r.y, r.prev_x, r.prev_y}), (std::tuple{330, 140, 330, 140}));
+    service.window_moved(window, {500, 300});
+    r = service.records().at("main");
+    EXPECT_EQ((std::tuple{r.x, r.y, r.prev_x, r.prev_y}), (std::tuple{500, 300, 330, 140}));
+}
+
+TEST(WindowStateService, FirstPlaceTakenAtARefreshWhenNoMoveCameFirst) {
+    WindowStateService service;
+    fakes::FakeWindow window("main");
+    service.window_created(window, {screen(0, 0, 1920, 1080)});
+    window.position = PhysicalPosition{330, 140};
+    service.refresh(window);
+    const auto r = service.records().at("main");
+    EXPECT_EQ((std::tuple{r.x, r.y, r.prev_x, r.prev_y}), (std::tuple{330, 140, 330, 140}));
+}
+
+// A hidden window is on no screen: the toolkit's answer for its place is where it would put
+// a new window. Whatever asks for the state while it is hidden (the exit, the page's save)
+// gets the place and size it last had on the screen.
+TEST(WindowStateService, AHiddenWindowKeepsThePlaceItLastHadOnTheScreen) {
+    WindowStateService service;
+    service.load(serialize_window_records({{"main", {1000, 700, 100, 50, 0, 0, false, true, true, false}}}));
+    fakes::FakeWindow window("main");
+    service.window_created(window, {screen(0, 0, 1920, 1080)});
+    service.window_moved(window, {700, 400});
+
+    window.hide();
+    window.position = PhysicalPosition{460, 190};  // centred, as a new window would be
+    service.window_moved(window, {460, 190});
+    service.refresh(window);
+    auto r = service.records().at("main");
+    EXPECT_EQ((std::tuple{r.x, r.y, r.prev_x, r.prev_y}), (std::tuple{700, 400, 100, 50}));
+    EXPECT_EQ((std::pair{r.width, r.height}), (std::pair{1000u, 700u}));
+    EXPECT_FALSE(r.visible);
+
+    // Shown again, it is followed again.
+    window.show();
+    window.position = PhysicalPosition{710, 410};
+    service.refresh(window);
+    r = service.records().at("main");
+    EXPECT_EQ((std::tuple{r.x, r.y, r.visible}), (std::tuple{710, 410, true}));
 }
 
 TEST(WindowStateService, AppliesASavedRecordInOrder) {

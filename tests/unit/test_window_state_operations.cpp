@@ -47,5 +47,18 @@ TEST_F(WindowStateOperations, SaveAndRestoreFollowTheRulesOfExitAndStart) {
               "key label");
 }
 
+// The page's save while the window is in the background writes where it was on the screen,
+// not the toolkit's guess for a hidden window.
+TEST_F(WindowStateOperations, SaveWhileHiddenWritesThePlaceTheWindowLastHad) {
+    app.base.monitor_list = {{"screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1}};
+    window_state.window_created(main, app.monitors());
+    window_state.window_moved(main, {700, 400});
+    main.hide();
+    main.position = PhysicalPosition{320, 120};
+    EXPECT_EQ(ok(call("window_state.save")), nullptr);
+    const auto saved = window_state::parse_window_records(backend.files.at(state_file)).at("main");
+    EXPECT_EQ((std::tuple{saved.x, saved.y, saved.visible}), (std::tuple{700, 400, false}));
+}
+
 }  // namespace
 }  // namespace dorvatak

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "core/config/app_config.hpp"
@@ -96,6 +97,11 @@ int run_shell(platform::Backend& backend) {
                                                            backend.launch_token().value_or(""));
     const auto outcome = backend.hand_over(socket_path, message);
     if (outcome == platform::HandOverOutcome::delivered) return 0;
+    // A running copy took the launch but has not acted on it: it still may, so a copy of
+    // our own beside it would act on the launch twice, sharing the first one's data.
+    if (outcome == platform::HandOverOutcome::unanswered) {
+        return fail(std::string(text::text(text::Key::second_launch_unanswered)));
+    }
     // Asked to quit a copy that is not running: there is nothing to do, and nothing starts;
     // only a launcher's feedback for this launch is ended, which would otherwise spin on.
     if (launch_request(arguments) == LaunchRequest::quit) {
@@ -108,12 +114,15 @@ int run_shell(platform::Backend& backend) {
                 backend.config_directory(package.bundle_identifier) + "/" + std::string(window_state::state_file_name),
                 window_state);
     if (outcome == platform::HandOverOutcome::nobody_listening) {
-        // The listener runs on a worker: it only decodes and posts to the event loop.
-        backend.listen(socket_path, [&backend, &shell](const std::string& bytes) {
+        // The listener runs on a worker: it only decodes and posts to the event loop. The
+        // second copy hears that its launch was acted on once the loop has done so; a
+        // message that does not read is dropped, and its copy hears that it was not.
+        backend.listen(socket_path, [&backend, &shell](const std::string& bytes, std::function<void()> acted_on) {
             auto hand_over = single_instance::decode_hand_over(bytes);
             if (!hand_over) return;
-            backend.post([&shell, hand_over = std::move(*hand_over)] {
+            backend.post([&shell, hand_over = std::move(*hand_over), acted_on = std::move(acted_on)] {
                 shell.second_launch(hand_over.arguments, hand_over.working_directory, hand_over.launch_token);
+                acted_on();
             });
         });
     }
@@ -123,10 +132,15 @@ int run_shell(platform::Backend& backend) {
     };
 
     shell.first_launch(backend.command_line());
+    // A write killed half-way (a crash, SIGKILL, a power cut) can leave its temporary file
+    // beside the shell's own; nothing else would ever remove it.
+    const std::string preferences_path =
+        backend.config_directory(package.bundle_identifier) + "/" + std::string(preferences::file_name);
+    backend.remove_unfinished_writes(shell.state_file_path());
+    backend.remove_unfinished_writes(preferences_path);
     if (auto text = backend.read_file(shell.state_file_path())) window_state.load(*text);
     {
-        std::string path =
-            backend.config_directory(package.bundle_identifier) + "/" + std::string(preferences::file_name);
+        std::string path = preferences_path;
         const auto text = backend.read_file(path);
         shell.load_preferences(std::move(path), text ? &*text : nullptr);
     }

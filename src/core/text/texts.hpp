@@ -88,6 +88,8 @@ enum class Key {
     // Start-up failures; {1} is the cause.
     startup_build_failed,
     startup_shortcut_invalid,
+    // A running copy took a second launch but did not act on it in time.
+    second_launch_unanswered,
 
     // Links on the command line: the line for an argument left out ({1} its place, {2} the
     // reason) and the reasons.

@@ -62,6 +62,8 @@ std::string_view turkish(Key key) {
 
     case Key::startup_build_failed: return "DorvaTak masaüstü derlenemedi: {1}";
     case Key::startup_shortcut_invalid: return "geçerli kısayol: {1}";
+    case Key::second_launch_unanswered:
+        return "DorvaTak zaten çalışıyor, ancak bu açılışa bir saniye içinde karşılık vermedi.";
 
     case Key::link_argument_ignored: return "DorvaTak: komut satırının {1}. bağımsız değişkeni yok sayıldı: {2}.";
     case Key::link_too_long: return "adres 8 KiB'tan uzun";

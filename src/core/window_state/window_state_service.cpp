@@ -8,9 +8,16 @@ void WindowStateService::window_created(platform::Window& window, const std::vec
     const std::string label(window.label());
     const auto saved = records_.find(label);
     if (saved == records_.end() || saved->second.is_default()) {
-        records_[label] = WindowRecord{};
+        WindowRecord& r = records_[label];
+        r = WindowRecord{};
+        // The window is not on the screen yet: the place the toolkit names now is only its
+        // guess. The place comes with the window manager's placement, the first move seen.
+        if (const auto size = window.inner_size(); size && size->width > 0 && size->height > 0) {
+            r.width = size->width;
+            r.height = size->height;
+        }
         tracked_.insert(label);
-        refresh(window);
+        unplaced_.insert(label);
         window.show();
         window.focus();
         return;
@@ -36,12 +43,15 @@ void WindowStateService::window_created(platform::Window& window, const std::vec
     }
     applying_.erase(label);
     tracked_.insert(label);
+    if (const auto it = unplaced_.find(label); it != unplaced_.end()) unplaced_.erase(it);
 }
 
 void WindowStateService::window_moved(const platform::Window& window, PhysicalPosition position) {
     const auto label = window.label();
-    if (!tracked(label) || applying_.count(label) || window.is_minimized()) return;
+    // A hidden window is on no screen; what it reports is no place the user left it.
+    if (!tracked(label) || applying_.count(label) || window.is_minimized() || !window.is_visible()) return;
     auto& r = records_[std::string(label)];
+    if (take_unplaced(label)) return place(r, position);
     if (r.x == position.x && r.y == position.y) return;
     r.prev_x = r.x;
     r.prev_y = r.y;
@@ -66,16 +76,33 @@ void WindowStateService::refresh(const platform::Window& window) {
     r.fullscreen = window.is_fullscreen();
     r.decorated = window.is_decorated();
     r.visible = window.is_visible();
-    // A minimized or maximized window keeps its last normal size and position.
-    if (r.maximized || window.is_minimized()) return;
+    // A minimized or maximized window keeps its last normal size and position, and a hidden
+    // one the size and position it last had on the screen: asked for its place, the toolkit
+    // answers with where it would put a new window.
+    if (r.maximized || window.is_minimized() || !r.visible) return;
     if (const auto size = window.inner_size(); size && size->width > 0 && size->height > 0) {
         r.width = size->width;
         r.height = size->height;
     }
     if (const auto position = window.outer_position()) {
+        if (take_unplaced(label)) return place(r, *position);
         r.x = position->x;
         r.y = position->y;
     }
+}
+
+bool WindowStateService::take_unplaced(std::string_view label) {
+    const auto it = unplaced_.find(label);
+    if (it == unplaced_.end()) return false;
+    unplaced_.erase(it);
+    return true;
+}
+
+void WindowStateService::place(WindowRecord& r, PhysicalPosition position) {
+    // The first place on the screen: no move has happened yet, so there is no other place
+    // before it.
+    r.x = r.prev_x = position.x;
+    r.y = r.prev_y = position.y;
 }
 
 }  // namespace dorvatak::window_state

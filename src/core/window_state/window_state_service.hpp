@@ -24,17 +24,23 @@ public:
     void window_moved(const platform::Window& window, PhysicalPosition position);
     void window_resized(const platform::Window& window, PhysicalSize size);
 
-    // Refreshes the record from the live window (on a close request and at exit).
+    // Refreshes the record from the live window (on a close request, at exit and for the
+    // page's save). Only a window on the screen has a size and place to take.
     void refresh(const platform::Window& window);
 
     std::string file_text() const { return serialize_window_records(records_); }
 
 private:
     bool tracked(std::string_view label) const { return tracked_.find(label) != tracked_.end(); }
+    // Whether `label` was still waiting for its first place; it is not any more.
+    bool take_unplaced(std::string_view label);
+    static void place(WindowRecord& r, PhysicalPosition position);
 
     WindowRecords records_;
     std::set<std::string, std::less<>> tracked_;
     std::set<std::string, std::less<>> applying_;
+    // Windows made without a saved record that the window manager has not placed yet.
+    std::set<std::string, std::less<>> unplaced_;
 };
 
 }  // namespace dorvatak::window_state

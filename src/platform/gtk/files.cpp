@@ -35,13 +35,4 @@ std::optional<std::string> read_small_file(const std::string& path) {
     return std::string(contents, length);
 }
 
-bool write_file_atomically(const std::string& path, std::string_view bytes) {
-    GCharPtr directory(g_path_get_dirname(path.c_str()));
-    if (g_mkdir_with_parents(directory.get(), 0700) != 0) return false;
-    return g_file_set_contents_full(
-        path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-        static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0600,
-        nullptr);
-}
-
 }  // namespace dorvatak::gtk

@@ -14,8 +14,4 @@ std::string user_cache_directory(std::string_view application_id);
 // file of the shell's own.
 std::optional<std::string> read_small_file(const std::string& path);
 
-// Writes through a temporary file in the same directory, synced before it is renamed over
-// the old one: a crash or power loss leaves the old file or the new one, never a mix.
-bool write_file_atomically(const std::string& path, std::string_view bytes);
-
 }  // namespace dorvatak::gtk

@@ -9,9 +9,10 @@
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/main_window_session.hpp"
 #include "platform/gtk/notifications.hpp"
-#include "platform/gtk/rendezvous_socket.hpp"
 #include "platform/posix/launch_environment.hpp"
 #include "platform/posix/rendezvous_client.hpp"
+#include "platform/posix/rendezvous_server.hpp"
+#include "platform/posix/whole_file.hpp"
 
 namespace dorvatak::gtk {
 
@@ -22,7 +23,7 @@ public:
     platform::HandOverOutcome hand_over(const std::string& path, std::string_view message) override {
         return posix::hand_over(path, message);
     }
-    bool listen(const std::string& path, std::function<void(std::string)> on_message) override {
+    bool listen(const std::string& path, platform::HandOverListener on_message) override {
         return rendezvous_.listen(path, std::move(on_message));
     }
     void stop_listening() override { rendezvous_.stop(); }
@@ -50,8 +51,9 @@ public:
     std::string config_directory(std::string_view id) override { return user_config_directory(id); }
     std::optional<std::string> read_file(const std::string& path) override { return read_small_file(path); }
     bool write_file_atomically(const std::string& path, std::string_view bytes) override {
-        return gtk::write_file_atomically(path, bytes);
+        return posix::write_whole_file(path, bytes);
     }
+    void remove_unfinished_writes(const std::string& path) override { posix::remove_unfinished_writes(path); }
 
     Result<Unit> open_display() override {
         // Window positions, centring and a global key grab need X11; under Wayland the
@@ -123,7 +125,7 @@ public:
     void close_main_window() override { session_.reset(); }
 
 private:
-    RendezvousSocket rendezvous_;
+    posix::RendezvousServer rendezvous_;
     std::vector<std::unique_ptr<GlobalShortcut>> shortcuts_;
     std::unique_ptr<DesktopNotifications> notifications_;
     // Declared last: it points at the shortcuts and notifications, and goes first.

@@ -14,7 +14,9 @@ namespace {
 
 // A size the page asks for is used as it is, within what the desktop can show: at least
 // one pixel, and at most the extent of all monitors together (a larger window cannot be
-// seen and costs the web engine a backing store of gigabytes). X11 caps it at 16 bits.
+// seen and costs the web engine a backing store of gigabytes), or the window's own normal
+// size where that is larger: on a small desktop the window manager fits the window in, as
+// it does any other. X11 caps it at 16 bits.
 constexpr double max_x11_extent = 32767;
 
 struct Extents {
@@ -42,6 +44,11 @@ Extents desktop_extents(int scale) {
 int sanitized_extent(double logical, double limit) {
     if (!std::isfinite(logical) || logical < 1) return 1;
     return static_cast<int>(std::lround(std::min(logical, std::max(1.0, limit))));
+}
+
+Extents at_least(Extents limit, LogicalSize floor) {
+    return {std::min(std::max(limit.width, floor.width), max_x11_extent),
+            std::min(std::max(limit.height, floor.height), max_x11_extent)};
 }
 
 PhysicalRect scaled(const GdkRectangle& r, int scale) {
@@ -73,7 +80,12 @@ std::vector<Monitor> display_monitors() {
 
 MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, WebKitWebView* web_view,
                        platform::Application& app, platform::ShellEvents& events)
-    : label_(config.label), web_view_(web_view), app_(app), events_(events) {
+    : label_(config.label),
+      normal_size_(config.size),
+      normal_min_size_(config.min_size),
+      web_view_(web_view),
+      app_(app),
+      events_(events) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, config.title.c_str());
     gtk_window_set_default_size(window_, static_cast<int>(config.size.width), static_cast<int>(config.size.height));
@@ -135,7 +147,11 @@ gboolean MainWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
     if (const auto frame = self->frame_size(); frame.first > 0 || frame.second > 0) self->last_frame_size_ = frame;
     const int scale = self->scale_factor();
     self->settle_requested_size(event->width, event->height);
-    if (const auto position = self->outer_position(); position && position != self->last_position_) {
+    // Until the window manager has put the window on the screen (and again once it is
+    // hidden), its place is the toolkit's guess, not one the window has had.
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(self->window_));
+    const bool on_screen = gdk_window && !(gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_WITHDRAWN);
+    if (const auto position = self->outer_position(); on_screen && position && position != self->last_position_) {
         self->last_position_ = position;
         self->events_.window_moved(*self, *position);
     }
@@ -220,11 +236,25 @@ void MainWindow::request_attention() { gtk_window_set_urgency_hint(window_, TRUE
 int MainWindow::scale_factor() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
 
 void MainWindow::show() {
+    if (kept_position_ && !gtk_widget_get_visible(GTK_WIDGET(window_))) {
+        gtk_window_move(window_, kept_position_->first, kept_position_->second);
+    }
+    kept_position_.reset();
     gtk_widget_show(GTK_WIDGET(window_));
     if (is_minimized()) gtk_window_deiconify(window_);
 }
 
-void MainWindow::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
+void MainWindow::hide() {
+    // GTK forgets where a hidden window was and places it anew, centred, when it is shown
+    // again; the window comes back where the user left it.
+    if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(window_, &x, &y);
+        kept_position_ = {x, y};
+    }
+    gtk_widget_hide(GTK_WIDGET(window_));
+}
 
 void MainWindow::focus() {
     // Present with the X server's current time: the request then counts as fresh user
@@ -295,7 +325,7 @@ void MainWindow::set_min_content_size(std::optional<LogicalSize> size) {
         gtk_window_set_geometry_hints(window_, nullptr, &geometry, GdkWindowHints(0));
         return;
     }
-    const Extents limit = desktop_extents(scale_factor());
+    const Extents limit = at_least(desktop_extents(scale_factor()), normal_min_size_);
     geometry.min_width = sanitized_extent(size->width, limit.width);
     geometry.min_height = sanitized_extent(size->height, limit.height);
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
@@ -330,23 +360,25 @@ void MainWindow::settle_requested_size(int width, int height) {
 }
 
 void MainWindow::set_content_size(LogicalSize size) {
-    const Extents limit = desktop_extents(scale_factor());
+    const Extents limit = at_least(desktop_extents(scale_factor()), normal_size_);
     resize_logical(sanitized_extent(size.width, limit.width), sanitized_extent(size.height, limit.height));
 }
 
 void MainWindow::set_content_size(PhysicalSize size) {
     const int scale = scale_factor();
-    const Extents limit = desktop_extents(scale);
+    const Extents limit = at_least(desktop_extents(scale), normal_size_);
     resize_logical(sanitized_extent(double(size.width) / scale, limit.width),
                    sanitized_extent(double(size.height) / scale, limit.height));
 }
 
 void MainWindow::set_outer_position(PhysicalPosition position) {
+    kept_position_.reset();  // a place asked for while hidden is the one to show it at
     const int scale = scale_factor();
     gtk_window_move(window_, position.x / scale, position.y / scale);
 }
 
 void MainWindow::center() {
+    kept_position_.reset();
     const auto monitor = current_monitor();
     const auto monitors = display_monitors();
     if (!monitor && monitors.empty()) return;

@@ -77,6 +77,8 @@ private:
     void settle_requested_size(int width, int height);
 
     std::string label_;
+    LogicalSize normal_size_;
+    LogicalSize normal_min_size_;
     GtkWindow* window_ = nullptr;   // owned by GTK's toplevel list; destroyed in the destructor
     GtkWidget* content_ = nullptr;  // owned by the window
     WebKitWebView* web_view_ = nullptr;
@@ -90,6 +92,7 @@ private:
     gint64 requested_at_ = 0;
     std::pair<int, int> last_frame_size_{0, 0};
     std::optional<PhysicalPosition> last_position_;
+    std::optional<std::pair<int, int>> kept_position_;  // logical, the place it had when hidden
     std::optional<PhysicalSize> last_size_;
     double scroll_zoom_delta_ = 0;  // smooth scrolling, until it adds up to one zoom step
     std::vector<SignalConnection> signals_;

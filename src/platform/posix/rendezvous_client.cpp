@@ -1,5 +1,6 @@
 #include "platform/posix/rendezvous_client.hpp"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace dorvatak::posix {
@@ -66,6 +68,29 @@ bool send_all(int fd, std::string_view message) {
     return true;
 }
 
+// What the running copy made of the launch, from its one-byte answer.
+HandOverOutcome answer_of(int fd) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(platform::hand_over_answer_wait_ms);
+    while (true) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return HandOverOutcome::unanswered;
+        pollfd polled{fd, POLLIN, 0};
+        const int ready = poll(&polled, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return HandOverOutcome::unreachable;
+        if (ready == 0) return HandOverOutcome::unanswered;
+        char answer = 0;
+        const ssize_t got = recv(fd, &answer, 1, 0);
+        if (got < 0 && errno == EINTR) continue;
+        // Closed without a word: a running copy from before the answers, which acts on
+        // whatever it has read to the end.
+        if (got == 0) return HandOverOutcome::delivered;
+        if (got == 1 && answer == platform::hand_over_acted_on) return HandOverOutcome::delivered;
+        return HandOverOutcome::unreachable;
+    }
+}
+
 }  // namespace
 
 bool make_private_directory(const std::string& path) {
@@ -110,7 +135,7 @@ HandOverOutcome hand_over(const std::string& path, std::string_view message) {
         return HandOverOutcome::unreachable;
     }
     shutdown(socket_fd.get(), SHUT_WR);
-    return HandOverOutcome::delivered;
+    return answer_of(socket_fd.get());
 }
 
 }  // namespace dorvatak::posix

@@ -14,7 +14,9 @@ namespace dorvatak::posix {
 // Makes `path` a directory of this user's that nobody else can enter, or finds it so.
 bool make_private_directory(const std::string& path);
 
-// Sends `message` to the copy listening at `path` and closes the connection.
+// Sends `message` to the copy listening at `path` and waits for its answer: delivered only
+// once the running copy says it acted on the launch (or, from a copy too old to answer, once
+// it has read the message to the end).
 platform::HandOverOutcome hand_over(const std::string& path, std::string_view message);
 
 }  // namespace dorvatak::posix
