@@ -1,12 +1,16 @@
 """Downloads: into the XDG downloads folder under safe names, without overwriting, with
 events for the page and a notification at the end."""
 import json
+import os
 import time
 from pathlib import Path
 
 import dbus
 
 from harness import AppServer, Session, check, main, start_with_app, terminate, wait_until
+
+FOREIGN_PORT = 47444  # the same host on another port is another site
+FOREIGN = f"https://127.0.0.1:{FOREIGN_PORT}"
 
 # Suggested name -> the file it must become (None: the table's fallback name).
 HOSTILE = [
@@ -40,6 +44,32 @@ a.click();
 return true;"""
 
 
+# A button over the whole page that runs the download the test left in `window.__next`, so
+# that the download comes from the user's click.
+CLICK_TO_DOWNLOAD = """
+const b = document.createElement('button');
+b.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;opacity:0.01';
+b.onclick = () => { const next = window.__next; window.__next = null; if (next) next(); };
+document.body.appendChild(b);
+return true;"""
+
+
+def click_in(s, window):
+    g = s.geometry(window)
+    # A move to where the pointer already is never ends with --sync: each click is a few
+    # pixels from the one before.
+    click_in.count = getattr(click_in, "count", 0) + 1
+    x = g["x"] + g["width"] // 2 + 8 * (click_in.count % 2)
+    s.x("xdotool", "mousemove", "--sync", str(x), str(g["y"] + g["height"] // 2))
+    s.x("xdotool", "click", "1")
+
+
+def download_on_click(s, server, window, code):
+    """Runs the download `code` in the page from a real click on the window."""
+    server.evaluate(f"window.__next = () => {{ {code} }}; return true;")
+    click_in(s, window)
+
+
 def run_without_answer(server, code):
     """Runs `code` in the page without awaiting its answer: a download the page starts can
     cancel the page's request that carries the answer."""
@@ -67,11 +97,13 @@ def case_blob_downloads_with_hostile_names():
         (folder / "report.pdf").write_text("already here")
         server, shell, window = start_with_app(s)
         server.evaluate(LISTEN)
+        # Each from the user's click: more than a few in a row without one are refused.
+        server.evaluate(CLICK_TO_DOWNLOAD)
         for index, (name, _) in enumerate(HOSTILE):
-            run_without_answer(server, blob_download(name, f"content {index}"))
+            download_on_click(s, server, window, blob_download(name, f"content {index}"))
             wait_until(lambda: len(finished(server)) == index + 1, 20, what=f"the download of {name!r}")
         # An export button's data: address downloads as a blob does.
-        run_without_answer(server, """
+        download_on_click(s, server, window, """
 const a = document.createElement('a');
 a.href = 'data:text/csv;charset=utf-8,x%2Cy%0A1%2C2%0A';
 a.download = '../export.csv';
@@ -161,6 +193,165 @@ def case_download_that_fails_half_way():
         check(shown[-1]["summary"] == "İndirme başarısız", f"shown: {shown}")
         check(server.evaluate("return location.href;").endswith("/"), "the window left the application")
         terminate(shell)
+
+
+FOREIGN_FRAME = b"""<!doctype html><meta charset="utf-8"><body><script>
+const blob = (i) => {
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob(['foreign ' + i], {type: 'application/octet-stream'}));
+  a.download = 'foreign-blob-' + i + '.txt';
+  document.body.appendChild(a);
+  a.click();
+};
+const data = (i) => {
+  const a = document.createElement('a');
+  a.href = 'data:application/octet-stream,foreign' + i;
+  a.download = 'foreign-data-' + i + '.txt';
+  document.body.appendChild(a);
+  a.click();
+};
+const attachment = (i) => {
+  const f = document.createElement('iframe');
+  f.src = '/file.bin?' + i;
+  document.body.appendChild(f);
+};
+let i = 0;
+const timer = setInterval(() => {
+  blob(i); data(i); attachment(i);
+  if (++i === 7) { clearInterval(timer); setTimeout(() => parent.postMessage('done', '*'), 1000); }
+}, 150);
+</script></body>"""
+
+
+def case_downloads_come_from_the_application_or_a_click():
+    """A frame of another site downloads nothing without a click, by any of the ways a page
+    can start one; the application's own document starts a few in a row on its own, then
+    needs the user's click again."""
+    with Session() as s:
+        folder = set_downloads_folder(s)
+        foreign = AppServer(port=FOREIGN_PORT, pages={"/frame": FOREIGN_FRAME}).start()
+        foreign.responses["/file.bin"] = (200, {"Content-Disposition": 'attachment; filename="foreign-file.bin"'},
+                                          b"foreign attachment")
+        server, shell, window = start_with_app(s)
+        server.evaluate(LISTEN)
+        got = server.evaluate(f"""
+            const done = new Promise(resolve => addEventListener('message', (e) => {{
+              if (e.origin === '{FOREIGN}') resolve(e.data); }}));
+            const f = document.createElement('iframe');
+            f.src = '{FOREIGN}/frame';
+            document.body.appendChild(f);
+            return await Promise.race([done, new Promise(r => setTimeout(() => r('no report'), 15000))]);""",
+                              timeout=30)
+        check(got == "done", f"the foreign frame: {got}")
+        check(any(path.startswith("/file.bin") for path in foreign.requests), "the frame asked for no attachment")
+        time.sleep(2)
+        check(files_in(folder) == [], f"the foreign frame downloaded: {files_in(folder)}")
+        check(server.evaluate("return window.__downloads;") == [], "the page heard of a foreign download")
+
+        # The application's own document: three on its own, the fourth and fifth refused.
+        for index in range(5):
+            run_without_answer(server, blob_download(f"own-{index}.txt", f"own {index}"))
+            time.sleep(0.3)
+        wait_until(lambda: len(finished(server)) == 3, 20, what="three of the application's downloads")
+        time.sleep(2)
+        check(files_in(folder) == ["own-0.txt", "own-1.txt", "own-2.txt"], f"files: {files_in(folder)}")
+        # The user's click downloads, and lets a few more come after it.
+        server.evaluate(CLICK_TO_DOWNLOAD)
+        download_on_click(s, server, window, blob_download("clicked.txt", "clicked"))
+        wait_until(lambda: len(finished(server)) == 4, 20, what="the clicked download")
+        check((folder / "clicked.txt").read_text() == "clicked", "the clicked download's content")
+        run_without_answer(server, blob_download("after-click.txt", "after"))
+        wait_until(lambda: len(finished(server)) == 5, 20, what="a download after the click")
+        _, _, err = terminate(shell)
+        elsewhere = "başka bir yerden başlatılan indirme engellendi"
+        # How many of the frame's attempts reach the shell depends on the engine's timing (a
+        # frame replaced before its attachment answered asks for nothing); each round's blob does.
+        check(err.count(elsewhere) >= 7, f"refusals of the frame's downloads: {err.count(elsewhere)}: {err[-600:]!r}")
+        check(err.count("art arda başlatılan bir indirme daha engellendi") == 2, f"standard error: {err[-600:]!r}")
+        foreign.stop()
+
+
+def case_a_download_larger_than_the_free_space_fails_at_once():
+    with Session() as s:
+        folder = set_downloads_folder(s)
+        folder.mkdir()
+        _, notifications = s.start_notification_server()
+        stat = os.statvfs(folder)
+        declared = stat.f_bavail * stat.f_frsize + (2 << 30)
+        server = AppServer()
+        server.start()
+        original = server.httpd.RequestHandlerClass.do_GET
+
+        def do_GET(handler):
+            if handler.path != "/huge.iso":
+                return original(handler)
+            handler.send_response(200)
+            handler.send_header("Content-Type", "application/octet-stream")
+            handler.send_header("Content-Disposition", 'attachment; filename="huge.iso"')
+            handler.send_header("Content-Length", str(declared))
+            handler.end_headers()
+            # A little, then a trickle for as long as the shell keeps reading.
+            try:
+                handler.wfile.write(b"x" * 65536)
+                for _ in range(300):
+                    time.sleep(0.1)
+                    handler.wfile.write(b"x" * 1024)
+                    handler.wfile.flush()
+            except OSError:
+                pass
+            handler.close_connection = True
+
+        server.httpd.RequestHandlerClass.do_GET = do_GET
+        _, shell, window = start_with_app(s, server=server)
+        server.evaluate(LISTEN)
+        run_without_answer(server, "location.href = '/huge.iso';")
+        wait_until(lambda: finished(server), 15, what="the download to fail")
+        events = server.evaluate("return window.__downloads;")
+        check(events[0]["state"] == "started" and events[0]["total"] == declared, f"events: {events}")
+        check(events[-1]["state"] == "failed", f"events: {events}")
+        check(files_in(folder) == [], f"left in the folder: {files_in(folder)}")
+        shown = wait_until(lambda: [json.loads(l) for l in notifications.read_text().splitlines()
+                                    if json.loads(l).get("call") == "Notify"], 20, what="the notification")
+        check(shown[-1]["summary"] == "İndirme başarısız" and shown[-1]["body"] ==
+              "huge.iso indirilemedi: İndirilenler klasöründe yeterli boş yer yok.", f"shown: {shown}")
+        terminate(shell)
+
+
+def case_a_dangling_symlink_holds_its_name_and_nothing_received_is_deleted():
+    """A symbolic link in the downloads folder, even one that points nowhere, is a taken name;
+    when every name is taken, what arrived stays under its temporary name, named in the notice."""
+    with Session() as s:
+        folder = set_downloads_folder(s)
+        folder.mkdir()
+        nowhere = s.root / "nowhere" / "report.pdf"
+        (folder / "report.pdf").symlink_to(nowhere)
+        # The name and all thousand numbered names a download may take.
+        (folder / "full.txt").symlink_to(nowhere)
+        for n in range(1, 1001):
+            (folder / f"full ({n}).txt").symlink_to(nowhere)
+        _, notifications = s.start_notification_server()
+        server, shell, window = start_with_app(s)
+        server.evaluate(LISTEN)
+        run_without_answer(server, blob_download("report.pdf", "the report"))
+        wait_until(lambda: len(finished(server)) == 1, 20, what="the report's download")
+        check(finished(server)[0]["state"] == "finished" and finished(server)[0]["name"] == "report (1).pdf",
+              f"the report: {finished(server)}")
+        check((folder / "report (1).pdf").read_text() == "the report", "the report's content")
+        check((folder / "report.pdf").is_symlink() and not nowhere.exists(), "the link was followed or replaced")
+
+        run_without_answer(server, blob_download("full.txt", "kept data"))
+        wait_until(lambda: len(finished(server)) == 2, 20, what="the second download")
+        last = finished(server)[1]
+        check(last["state"] == "finished" and last["name"].startswith(".full.txt.") and last["name"].endswith(".part"),
+              f"the download with no free name: {last}")
+        check((folder / last["name"]).read_text() == "kept data", "the data with no free name was not kept")
+        shown = wait_until(lambda: [json.loads(l) for l in notifications.read_text().splitlines()
+                                    if json.loads(l).get("call") == "Notify"
+                                    and last["name"] in json.loads(l).get("body", "")], 20, what="the notice")
+        check("full.txt" in shown[0]["body"], f"the notice: {shown[0]}")
+        check(all((folder / f"full ({n}).txt").is_symlink() for n in range(1, 1001)), "a link was replaced")
+        _, _, err = terminate(shell)
+        check(last["name"] in err, f"standard error does not name the kept file: {err[-400:]!r}")
 
 
 main(globals())

@@ -176,14 +176,72 @@ def case_names_with_a_nul_and_unreadable_arguments_are_refused():
             got = server.evaluate(f"return await window.dorvatak.invoke({command}, {args})"
                                   ".then(v => ['ok', v], e => ['err', e]);")
             check(got == ["err", want], f"{command}: {got}")
-        # Arguments that are no JSON the shell can read (a lone surrogate) are refused as such.
-        got = call(server, "show_window", "{label: 'main\\ud800'}")
-        check(got == ["err", "invalid JSON payload"], f"a lone surrogate: {got}")
         # None of them ran as the command its name starts with.
         time.sleep(0.5)
         check(not s.is_mapped(window), "a name cut at its NUL showed the window")
         check(call(server, "show_window", '{"label": "main"}') == ["ok", None], "show_window itself")
         wait_until(lambda: s.is_mapped(window), 10, what="the window to show")
+        terminate(shell)
+
+
+def case_strings_with_lone_surrogates_are_read_as_replacement_characters():
+    """A string of the page's with half of a surrogate pair (a title cut in the middle of an
+    emoji) reaches the shell as U+FFFD; the call runs as any other."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        check(call(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        cut = "'\\u{1F600}'.slice(0, 1)"
+        for command, args in (("clamp_window", f"{{title: {cut}}}"), ("restore_window", "{t: '\\udc00'}"),
+                              ("set_tray_title", f"{{text: 'Şarkı ' + {cut}}}"),
+                              ("show_window", "{label: 'main\\ud800'}")):
+            got = call(server, command, args)
+            check(got == ["ok", None], f"{command} with a lone surrogate: {got}")
+        # "main" and a replacement character is another label: the window stays hidden.
+        time.sleep(0.5)
+        check(not s.is_mapped(window), "a label with a lone surrogate showed the window")
+        # What the shell keeps of such a string is the replacement character, in its place.
+        got = server.evaluate("""
+            let hear;
+            const heard = new Promise(resolve => { hear = resolve; });
+            await window.dorvatak.listen('dt-echo', (m) => hear(m.payload));
+            await window.dorvatak.invoke('event.emit', {event: 'dt-echo',
+              payload: {cut: 'a\\ud83d', low: '\\ude00b', pair: '\\ud83d\\ude00', both: '\\ude00\\ud83d'}});
+            return await heard;""")
+        check(got == {"cut": "a\ufffd", "low": "\ufffdb", "pair": "\U0001F600", "both": "\ufffd\ufffd"},
+              f"the echoed strings: {got!r}")
+        check(call(server, "show_window", '{"label": "main"}') == ["ok", None], "show_window itself")
+        wait_until(lambda: s.is_mapped(window), 10, what="the window to show")
+        terminate(shell)
+
+
+def case_event_names_and_subscriptions_are_bounded():
+    """A page cannot make the shell hold event names of any length or subscriptions without
+    number: a megabyte's name and the ten-thousand-and-first subscription are refused."""
+    with Session() as s:
+        server, shell, window = start_with_app(s)
+        got = server.evaluate("""
+            const long = 'a'.repeat(1 << 20);
+            return await window.dorvatak.listen(long, () => {}).then(() => 'ok', e => String(e));""")
+        check(got == "invalid args `event` for command `event.listen`: the value is 1048576 bytes long, longer than "
+                     "the 256 bytes the shell keeps", f"a name of a megabyte: {got!r}")
+        got = server.evaluate("""
+            const calls = [];
+            for (let i = 0; i < 10000; i++) calls.push(window.dorvatak.listen('dt-' + (i % 97), () => {}));
+            const held = await Promise.all(calls);
+            const over = await window.dorvatak.listen('dt-over', () => {}).then(() => 'ok', e => String(e));
+            await held[0]();
+            const again = await window.dorvatak.listen('dt-over', () => {}).then(() => 'ok', e => String(e));
+            return {count: held.length, over, again};""", timeout=120)
+        check(got == {"count": 10000, "again": "ok",
+                      "over": "the page listens 10000 times already, the most it may; stop listening with "
+                              "event.unlisten first"}, f"subscriptions: {got}")
+        # The shell still answers, and a new document starts with none.
+        check(call(server, "restore_window") == ["ok", None], "the shell stopped answering")
+        server.evaluate("setTimeout(() => location.reload(), 100); return true;")
+        server.wait_loaded(2)
+        got = server.evaluate("return await window.dorvatak.listen('dt-over', () => {}).then(() => 'ok', e => String(e));")
+        check(got == "ok", f"after a reload: {got}")
         terminate(shell)
 
 

@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "core/downloads/download_gate.hpp"
 #include "core/downloads/download_tracker.hpp"
+#include "core/text/texts.hpp"
 #include "core/text/utf8.hpp"
 
 namespace dorvatak::downloads {
@@ -120,6 +122,106 @@ TEST(DownloadTracker, UnknownSizesAndFailures) {
     EXPECT_FALSE(tracker.progressed(7, 80000, std::nullopt));  // over
     EXPECT_NE(tracker.finished_notice("x").body.find("x"), std::string::npos);
     EXPECT_NE(tracker.failed_notice("x").title, tracker.finished_notice("x").title);
+}
+
+// Whose download it is, by what the engine tells; with a gesture any of them may download.
+TEST(DownloadGate, OnlyTheApplicationsOwnDocumentDownloadsWithoutAGesture) {
+    const navigation::AppScope scope("https://app.example", "dorvatak://localhost");
+    const std::string app = "https://app.example/list";
+    const std::string other = "https://other.example/";
+    const struct {
+        const char* what;
+        DownloadFacts facts;
+        bool from_application;
+    } cases[] = {
+        {"the top document's attachment", {"https://app.example/a.bin", true, true, app}, true},
+        {"the top document's attachment from another server", {"https://cdn.example/a.bin", true, true, app}, true},
+        {"a frame's attachment", {"https://other.example/a.bin", true, false, app}, false},
+        {"a frame's attachment, the address the application's", {"https://app.example/a.bin", true, false, app}, false},
+        {"a blob made by the application", {"blob:https://app.example/5d1c", true, std::nullopt, app}, true},
+        {"a blob made by another site", {"blob:https://other.example/5d1c", true, std::nullopt, app}, false},
+        {"a link with a download attribute of the application",
+         {"https://app.example/x", true, std::nullopt, app},
+         true},
+        {"a link with a download attribute of another site",
+         {"https://other.example/x", true, std::nullopt, app},
+         false},
+        {"a data address, whose maker nothing names", {"data:text/csv,a", true, std::nullopt, app}, false},
+        {"a pop-up's download", {"https://app.example/a.bin", false, std::nullopt, app}, false},
+        {"another site in the window", {"https://other.example/a.bin", true, true, other}, false},
+        {"another site's blob there", {"blob:https://other.example/5d1c", true, std::nullopt, other}, false},
+        {"before any document", {"https://app.example/a.bin", true, true, ""}, false},
+        {"the shell's own page", {"https://app.example/a.bin", true, true, "dorvatak://localhost/"}, false},
+        {"a look-alike host", {"blob:https://app.example.other.example/1", true, std::nullopt, app}, false},
+    };
+    for (const auto& c : cases) {
+        DownloadGate gate(scope);
+        EXPECT_EQ(gate.from_application(c.facts), c.from_application) << c.what;
+        EXPECT_EQ(gate.decide(c.facts).allowed, c.from_application) << c.what;
+        DownloadFacts with_gesture = c.facts;
+        with_gesture.user_gesture = true;
+        EXPECT_TRUE(gate.decide(with_gesture).allowed) << c.what;
+    }
+    DownloadGate gate(scope);
+    EXPECT_EQ(gate.decide({"https://other.example/a.bin", true, false, app}).reason,
+              text::text(text::Key::download_refused_elsewhere));
+}
+
+TEST(DownloadGate, AFewAutomaticDownloadsInARowUntilTheUserActsOrTheDocumentChanges) {
+    const navigation::AppScope scope("https://app.example", "dorvatak://localhost");
+    DownloadGate gate(scope);
+    const DownloadFacts automatic{"blob:https://app.example/1", true, std::nullopt, "https://app.example/"};
+    DownloadFacts clicked = automatic;
+    clicked.user_gesture = true;
+    const auto run = [&](const std::string& steps) {
+        std::string got;
+        for (const char step : steps) {
+            if (step == 'n') {
+                gate.document_changed();
+                continue;
+            }
+            got += gate.decide(step == 'g' ? clicked : automatic).allowed ? '+' : '-';
+        }
+        return got;
+    };
+    static_assert(DownloadGate::automatic_in_a_row == 3);
+    EXPECT_EQ(run("aaaaa"), "+++--");
+    EXPECT_EQ(gate.decide(automatic).reason, text::text(text::Key::download_refused_in_a_row));
+    // A gesture always downloads, and lets a few more come after it.
+    EXPECT_EQ(run("gaaaa"), "++++-");
+    EXPECT_EQ(run("naaaa"), "+++-");
+    EXPECT_EQ(run("gggg"), "++++");
+    // Refusals elsewhere do not use up the application's.
+    EXPECT_EQ(run("n"), "");
+    EXPECT_FALSE(gate.decide({"blob:https://other.example/1", true, std::nullopt, "https://app.example/"}).allowed);
+    EXPECT_EQ(run("aaa"), "+++");
+}
+
+TEST(DownloadGate, ADeclaredSizeMustFitTheFreeSpace) {
+    const std::uint64_t gib = std::uint64_t{1} << 30;
+    const struct {
+        std::optional<std::uint64_t> declared;
+        std::optional<std::uint64_t> free;
+        bool fits;
+    } cases[] = {
+        {2 * gib, gib, false},
+        {gib, gib, true},
+        {gib + 1, gib, false},
+        {0, 0, true},
+        {std::nullopt, 0, true},
+        {2 * gib, std::nullopt, true},
+        {UINT64_MAX, UINT64_MAX - 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fits_free_space(c.declared, c.free), c.fits)
+            << c.declared.value_or(0) << " in " << c.free.value_or(0);
+    }
+    DownloadTracker tracker;
+    const auto notice = tracker.no_room_notice("big.iso");
+    EXPECT_EQ(notice.title, tracker.failed_notice("big.iso").title);
+    EXPECT_EQ(notice.body, "big.iso indirilemedi: İndirilenler klasöründe yeterli boş yer yok.");
+    EXPECT_EQ(tracker.kept_notice("a.txt", ".a.txt.1-2.part").body,
+              "a.txt adı dolu olduğundan İndirilenler klasörüne .a.txt.1-2.part adıyla kaydedildi.");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bridge/invocation_router.hpp"
+#include "core/dispatch/bounded_text.hpp"
 #include "core/policy/admission.hpp"
 #include "core/resources/image_budget.hpp"
 #include "core/resources/resource_table.hpp"
@@ -67,6 +68,78 @@ TEST_F(RouterLimits, APayloadThatDidNotParseIsRefusedAsSuch) {
     // JSON null is a payload like any other.
     EXPECT_EQ(rejected(route("show_window", Json())),
               "invalid args `label` for command `show_window`: command show_window missing required key label");
+}
+
+// Every string the shell keeps for the page has a bound; one byte more is refused with the
+// key and the bound named, and the bound itself is accepted.
+TEST_F(RouterLimits, KeptStringsHaveBounds) {
+    using dispatch::max_event_name_bytes;
+    using dispatch::max_identifier_bytes;
+    using dispatch::max_notification_body_bytes;
+    using dispatch::max_shown_text_bytes;
+    struct Case {
+        std::string command;
+        std::string key;
+        std::size_t limit;
+        Json others;  // the other arguments the call needs
+    };
+    const std::vector<Case> cases{
+        {"event.listen", "event", max_event_name_bytes, {{"handler", 1}}},
+        {"event.unlisten", "event", max_event_name_bytes, {{"eventId", 1}}},
+        {"event.emit", "event", max_event_name_bytes, Json::object()},
+        {"event.emit_to", "event", max_event_name_bytes, {{"target", "main"}}},
+        {"set_tray_title", "text", dispatch::max_tray_title_bytes, Json::object()},
+        {"menu.new", "id", max_identifier_bytes, {{"kind", "menu"}}},
+        {"menu.new", "text", max_shown_text_bytes, {{"kind", "item"}}},
+        {"menu.new", "text", max_shown_text_bytes, {{"kind", "predefined"}, {"predefined", "copy"}}},
+        {"menu.new", "accelerator", max_shown_text_bytes, {{"kind", "item"}, {"text", "t"}}},
+        {"tray.new", "id", max_identifier_bytes, Json::object()},
+        {"tray.new", "tooltip", max_shown_text_bytes, Json::object()},
+        {"tray.new", "title", max_shown_text_bytes, Json::object()},
+        {"notification.show", "title", max_shown_text_bytes, Json::object()},
+        {"notification.show", "body", max_notification_body_bytes, {{"title", "t"}}},
+        {"notification.show", "icon", max_shown_text_bytes, {{"title", "t"}}},
+    };
+    for (const auto& c : cases) {
+        Json args = c.others;
+        args[c.key] = std::string(c.limit + 1, 'a');
+        const Reply refused = route(c.command, args);
+        EXPECT_EQ(refused.code, FailureCode::invalid_args) << c.command << " " << c.key;
+        EXPECT_EQ(rejected(refused), "invalid args `" + c.key + "` for command `" + c.command + "`: the value is " +
+                                         std::to_string(c.limit + 1) + " bytes long, longer than the " +
+                                         std::to_string(c.limit) + " bytes the shell keeps");
+    }
+    EXPECT_TRUE(listeners.size() == 0 && app.base.emitted.empty());
+    // At the bound, a name is one like any other (an accelerator is then judged as a key).
+    EXPECT_EQ(ok(route("event.listen", Json{{"event", std::string(max_event_name_bytes, 'a')}, {"handler", 1}})), 1);
+    EXPECT_EQ(ok(route("set_tray_title", Json{{"text", std::string(dispatch::max_tray_title_bytes, 'a')}})), nullptr);
+    // The bound counts bytes, not letters.
+    std::string letters;
+    for (int i = 0; i < 2049; ++i) letters += "ş";
+    EXPECT_EQ(rejected(route("tray.new", Json{{"title", letters}})),
+              "invalid args `title` for command `tray.new`: the value is 4098 bytes long, longer than the 4096 bytes "
+              "the shell keeps");
+}
+
+TEST_F(RouterLimits, ADocumentHoldsAtMostTenThousandSubscriptions) {
+    for (std::int64_t handler = 1; handler <= 10000; ++handler) {
+        ASSERT_TRUE(listeners.listen(handler % 2 ? "dt-a" : "dt-b", handler));
+    }
+    const std::string full =
+        "the page listens 10000 times already, the most it may; stop listening with event.unlisten first";
+    const Reply refused = route("event.listen", Json{{"event", "dt-c"}, {"handler", 10001}});
+    EXPECT_EQ(refused.code, FailureCode::failed);
+    EXPECT_EQ(rejected(refused), full);
+    EXPECT_FALSE(listeners.listens("dt-c"));
+    // Listening again as before is no new subscription; one taken back makes room.
+    EXPECT_EQ(ok(route("event.listen", Json{{"event", "dt-a"}, {"handler", 1}})), 1);
+    EXPECT_EQ(ok(route("event.unlisten", Json{{"event", "dt-a"}, {"eventId", 1}})), nullptr);
+    EXPECT_EQ(ok(route("event.listen", Json{{"event", "dt-c"}, {"handler", 10001}})), 10001);
+    EXPECT_EQ(rejected(route("event.listen", Json{{"event", "dt-c"}, {"handler", 10002}})), full);
+    EXPECT_EQ(listeners.size(), 10000u);
+    // A new document starts with none.
+    listeners.clear();
+    EXPECT_EQ(ok(route("event.listen", Json{{"event", "dt-c"}, {"handler", 10002}})), 10002);
 }
 
 TEST(ResourceCaps, AtMostTenThousandLiveHandles) {

@@ -4,6 +4,7 @@
 
 #include "core/bridge/call_answers.hpp"
 #include "core/dispatch/arguments.hpp"
+#include "core/dispatch/bounded_text.hpp"
 #include "core/music/music_library.hpp"
 #include "core/tray/tray_menu.hpp"
 #include "core/window/lifecycle.hpp"
@@ -45,7 +46,9 @@ void clamp_window(Invocation& invocation, platform::Application& app) {
 }
 
 void set_tray_title(Invocation& invocation, platform::Application& app) {
-    const auto text = take(invocation, string_argument(invocation.payload, invocation.command, "text"));
+    // The tray keeps the title as long as the shell runs.
+    const auto text =
+        take(invocation, bounded_string_argument(invocation.payload, invocation.command, "text", max_tray_title_bytes));
     if (!text) return;
     tray::set_tray_title(app, *text);
     resolve(invocation, nullptr);

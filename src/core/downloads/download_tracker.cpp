@@ -73,6 +73,16 @@ DownloadNotice DownloadTracker::failed_notice(std::string_view name) const {
             text::filled(text::Key::download_failed_body, {name})};
 }
 
+DownloadNotice DownloadTracker::kept_notice(std::string_view name, std::string_view kept_name) const {
+    return {std::string(text::text(text::Key::download_finished_title)),
+            text::filled(text::Key::download_kept_body, {name, kept_name})};
+}
+
+DownloadNotice DownloadTracker::no_room_notice(std::string_view name) const {
+    return {std::string(text::text(text::Key::download_failed_title)),
+            text::filled(text::Key::download_no_room_body, {name})};
+}
+
 std::optional<double> DownloadTracker::overall_progress() const {
     std::uint64_t received = 0;
     std::uint64_t total = 0;

@@ -36,6 +36,10 @@ public:
 
     DownloadNotice finished_notice(std::string_view name) const;
     DownloadNotice failed_notice(std::string_view name) const;
+    // Every name the file could have had was taken: what arrived is kept under `kept_name`.
+    DownloadNotice kept_notice(std::string_view name, std::string_view kept_name) const;
+    // The download did not fit into the free space of the downloads folder.
+    DownloadNotice no_room_notice(std::string_view name) const;
 
     // The share done of all downloads under way, for a progress indicator; nothing while
     // none is under way or while none of them knows its size.

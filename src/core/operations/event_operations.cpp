@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/dispatch/arguments.hpp"
+#include "core/dispatch/bounded_text.hpp"
 #include "core/operations/operation_replies.hpp"
 #include "core/operations/operation_table.hpp"
 #include "core/window/main_window.hpp"
@@ -28,6 +29,10 @@ Result<std::string> event_argument(const Invocation& invocation) {
         return Result<std::string>::failure(dispatch::invalid_args_text(
             invocation.command, "event", dispatch::nul_in_name_text("event", event.value())));
     }
+    if (auto fits = dispatch::within(event.value(), dispatch::max_event_name_bytes, invocation.command, "event");
+        !fits) {
+        return Result<std::string>::failure(fits.error());
+    }
     if (!valid_event_name(event.value())) {
         return Result<std::string>::failure(dispatch::invalid_args_text(
             invocation.command, "event", "event names may contain only letters, digits, `-`, `/`, `:` and `_`"));
@@ -50,7 +55,7 @@ void listen(Invocation& invocation, Application&, OperationContext& context) {
     const auto handler =
         take(invocation, dispatch::integer_argument(invocation.payload, invocation.command, "handler"));
     if (!handler) return;
-    context.listeners.listen(*event, *handler);
+    if (!take(invocation, context.listeners.listen(*event, *handler), FailureCode::failed)) return;
     resolve(invocation, *handler);
 }
 

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "core/dispatch/arguments.hpp"
+#include "core/dispatch/bounded_text.hpp"
 #include "core/operations/menu_activation.hpp"
 #include "core/operations/operation_replies.hpp"
 #include "core/operations/operation_table.hpp"
@@ -113,7 +114,8 @@ Result<Unit> insert_items(const Invocation& invocation, MenuNode& node, const st
 
 Result<std::optional<resources::Accelerator>> accelerator_argument(const Invocation& invocation) {
     constexpr std::string_view key = "accelerator";
-    auto text = dispatch::optional_string_argument(invocation.payload, invocation.command, key);
+    auto text = dispatch::optional_bounded_string_argument(invocation.payload, invocation.command, key,
+                                                           dispatch::max_shown_text_bytes);
     if (!text) return Result<std::optional<resources::Accelerator>>::failure(text.error());
     if (!text.value()) return std::optional<resources::Accelerator>();
     auto parsed = shortcut::parse_shortcut(*text.value());
@@ -158,7 +160,8 @@ void create(Invocation& invocation, Application& app, OperationContext& context)
                                         "invalid value: " + dispatch::describe_value(Json(*kind_text)) +
                                             ", expected one of menu, item, check, icon, submenu, predefined"));
     }
-    const auto id = take(invocation, dispatch::optional_string_argument(payload, command, "id"));
+    const auto id = take(
+        invocation, dispatch::optional_bounded_string_argument(payload, command, "id", dispatch::max_identifier_bytes));
     if (!id) return;
 
     std::vector<ItemPtr> children;
@@ -188,11 +191,13 @@ void create(Invocation& invocation, Application& app, OperationContext& context)
                                                           "invalid value: " + dispatch::describe_value(Json(*name)) +
                                                               ", expected one of " + predefined_names()));
             }
-            const auto own = take(invocation, dispatch::optional_string_argument(payload, command, "text"));
+            const auto own = take(invocation, dispatch::optional_bounded_string_argument(
+                                                  payload, command, "text", dispatch::max_shown_text_bytes));
             if (!own) return;
             text = own->value_or(resources::predefined_item_text(*predefined, context.config.package.product_name));
         } else {
-            const auto own = take(invocation, dispatch::string_argument(payload, command, "text"));
+            const auto own = take(invocation, dispatch::bounded_string_argument(payload, command, "text",
+                                                                                dispatch::max_shown_text_bytes));
             if (!own) return;
             text = *own;
         }
@@ -479,7 +484,8 @@ void set_text(Invocation& invocation, Application&, OperationContext& context) {
     const auto found = take(invocation, item_argument(context, invocation));
     if (!found) return;
     MenuItem& item = **found;
-    auto text = take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "text"));
+    auto text = take(invocation, dispatch::bounded_string_argument(invocation.payload, invocation.command, "text",
+                                                                   dispatch::max_shown_text_bytes));
     if (!text) return;
     item.set_text(std::move(*text));
     resolve(invocation, nullptr);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/dispatch/arguments.hpp"
+#include "core/dispatch/bounded_text.hpp"
 #include "core/operations/operation_replies.hpp"
 #include "core/operations/operation_table.hpp"
 
@@ -40,13 +41,14 @@ struct Request {
 // {title, body?, icon?, id?} of one notification, read from `payload` under `command`.
 Result<Request> request_argument(const Payload& payload, std::string_view command) {
     Request request;
-    auto title = dispatch::string_argument(payload, command, "title");
+    auto title = dispatch::bounded_string_argument(payload, command, "title", dispatch::max_shown_text_bytes);
     if (!title) return Result<Request>::failure(title.error());
     request.content.title = std::move(title).value();
-    auto body = dispatch::optional_string_argument(payload, command, "body");
+    auto body =
+        dispatch::optional_bounded_string_argument(payload, command, "body", dispatch::max_notification_body_bytes);
     if (!body) return Result<Request>::failure(body.error());
     request.content.body = body.value().value_or("");
-    auto icon = dispatch::optional_string_argument(payload, command, "icon");
+    auto icon = dispatch::optional_bounded_string_argument(payload, command, "icon", dispatch::max_shown_text_bytes);
     if (!icon) return Result<Request>::failure(icon.error());
     request.content.icon = icon.value().value_or("");
     auto id = dispatch::optional_integer_argument(payload, command, "id");

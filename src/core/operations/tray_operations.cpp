@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/dispatch/arguments.hpp"
+#include "core/dispatch/bounded_text.hpp"
 #include "core/operations/menu_activation.hpp"
 #include "core/operations/operation_replies.hpp"
 #include "core/operations/operation_table.hpp"
@@ -113,7 +114,8 @@ struct TrayContext {
 // The decoders of the one value that the setters below take.
 auto optional_text_of(std::string_view key) {
     return [key](const Invocation& invocation) -> Result<std::string> {
-        auto text = dispatch::optional_string_argument(invocation.payload, invocation.command, key);
+        auto text = dispatch::optional_bounded_string_argument(invocation.payload, invocation.command, key,
+                                                               dispatch::max_shown_text_bytes);
         if (!text) return Result<std::string>::failure(text.error());
         return text.value().value_or("");
     };
@@ -127,15 +129,18 @@ auto flag_of(std::string_view key) {
 void create(Invocation& invocation, Application& app, TrayContext& shared) {
     const auto& payload = invocation.payload;
     const auto& command = invocation.command;
-    auto id = take(invocation, dispatch::optional_string_argument(payload, command, "id"));
+    auto id = take(invocation,
+                   dispatch::optional_bounded_string_argument(payload, command, "id", dispatch::max_identifier_bytes));
     if (!id) return;
     auto image = take(invocation, icon_argument(shared.context, app, invocation));
     if (!image) return;
     auto menu = take(invocation, optional_menu_argument(shared.context, invocation, "menu"));
     if (!menu) return;
-    auto tooltip = take(invocation, dispatch::optional_string_argument(payload, command, "tooltip"));
+    auto tooltip = take(invocation, dispatch::optional_bounded_string_argument(payload, command, "tooltip",
+                                                                               dispatch::max_shown_text_bytes));
     if (!tooltip) return;
-    auto title = take(invocation, dispatch::optional_string_argument(payload, command, "title"));
+    auto title = take(invocation, dispatch::optional_bounded_string_argument(payload, command, "title",
+                                                                             dispatch::max_shown_text_bytes));
     if (!title) return;
     auto left_click = take(invocation, dispatch::optional_boolean_argument(payload, command, "showMenuOnLeftClick"));
     if (!left_click) return;

@@ -61,7 +61,9 @@ enum class Key {
     permission_clipboard,
 
     // Downloads: the notices ({1} is the file's name), the window's title while files come
-    // in ({1} the title, {2} the share done in percent) and the notice's button.
+    // in ({1} the title, {2} the share done in percent) and the notice's button. A file
+    // whose name and numbered names are all taken stays under its temporary name: the
+    // notice and the line on standard error name both ({1} the name, {2} the one it kept).
     download_finished_title,
     download_finished_body,
     download_failed_title,
@@ -69,7 +71,14 @@ enum class Key {
     downloading_title,
     downloading_title_with_share,
     download_open_folder,
+    download_kept_body,
     download_not_moved,
+    // A download whose announced size is more than the downloads folder has free.
+    download_no_room_body,
+    // Downloads refused on standard error: one without a gesture from anything but the
+    // application's own document, and one more without a gesture after a few in a row.
+    download_refused_elsewhere,
+    download_refused_in_a_row,
 
     // The button of a page's own notifications.
     notification_open,

@@ -47,7 +47,14 @@ std::string_view turkish(Key key) {
     case Key::downloading_title: return "{1} · indiriliyor";
     case Key::downloading_title_with_share: return "{1} · indiriliyor %{2}";
     case Key::download_open_folder: return "Klasörü aç";
-    case Key::download_not_moved: return "DorvaTak: indirilen {1} İndirilenler klasörüne taşınamadı.";
+    case Key::download_kept_body: return "{1} adı dolu olduğundan İndirilenler klasörüne {2} adıyla kaydedildi.";
+    case Key::download_no_room_body: return "{1} indirilemedi: İndirilenler klasöründe yeterli boş yer yok.";
+    case Key::download_refused_elsewhere:
+        return "DorvaTak: kullanıcı bir şeye tıklamadan başka bir yerden başlatılan indirme engellendi.";
+    case Key::download_refused_in_a_row:
+        return "DorvaTak: kullanıcı bir şeye tıklamadan art arda başlatılan bir indirme daha engellendi.";
+    case Key::download_not_moved:
+        return "DorvaTak: indirilen {1} kendi adıyla kaydedilemedi; İndirilenler klasöründe {2} adıyla duruyor.";
 
     case Key::notification_open: return "Aç";
 

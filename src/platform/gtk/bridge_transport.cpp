@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/bridge/page_json.hpp"
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/reply_stream.hpp"
 #include "platform/posix/launch_environment.hpp"
@@ -76,7 +77,7 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
 
     // The name travels as a JSON string, so that every byte of it arrives, a NUL included;
     // the core judges what it holds.
-    const Json name = Json::parse(command, nullptr, /*allow_exceptions=*/false);
+    const Json name = bridge::parse_page_json(command);
     if (!name.is_string()) {
         send_reply(message, Reply::rejected(FailureCode::failed, "malformed bridge message"), *streams_);
         return;
@@ -90,7 +91,7 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
         const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes_variant, &length, 1));
         payload = Bytes(data, data + length);
     } else {
-        payload = Json::parse(json, nullptr, /*allow_exceptions=*/false);
+        payload = bridge::parse_page_json(json);
     }
 
     // The extension reports the document that made the call; the core compares it with the

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
+#include <libsoup/soup.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "core/downloads/download_name.hpp"
 #include "core/text/texts.hpp"
@@ -13,6 +15,7 @@
 #include "platform/gtk/desktop_facts.hpp"
 #include "platform/gtk/desktop_launcher.hpp"
 #include "platform/gtk/main_window.hpp"
+#include "platform/gtk/navigation_controller.hpp"
 
 namespace dorvatak::gtk {
 
@@ -24,21 +27,59 @@ std::string downloads_folder() {
     return std::string(g_get_home_dir()) + "/Downloads";
 }
 
-bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+// Whether a name in the folder is taken by anything at all: a symbolic link counts as itself,
+// dangling or not, since the move into place would not replace it. A name that cannot be
+// looked at counts as taken too.
+bool taken(const std::string& path) {
+    GStatBuf status;
+    return g_lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
 
 // Moves the finished file to its name without ever replacing a file that took that name in
 // the meantime.
 std::optional<std::string> move_into_place(const std::string& folder, const std::string& partial,
                                            const std::string& name) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        auto chosen =
-            downloads::free_name(name, [&](const std::string& n) { return exists((folder + "/").append(n)); });
+        auto chosen = downloads::free_name(name, [&](const std::string& n) { return taken((folder + "/").append(n)); });
         if (!chosen) return std::nullopt;
         const std::string target = folder + "/" + *chosen;
         if (renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return chosen;
         if (errno != EEXIST) return std::nullopt;
     }
     return std::nullopt;
+}
+
+// How long a navigation's gesture is remembered for the download it may turn into, and how
+// many navigations are remembered at most.
+constexpr gint64 asked_lifetime_us = 10 * G_USEC_PER_SEC;
+constexpr std::size_t asked_kept = 64;
+
+std::string uri_of(WebKitURIRequest* request) {
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    return uri ? uri : "";
+}
+
+// Whether the engine will make a download of a response: it does so for an attachment.
+bool is_attachment(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    if (!headers) return false;
+    char* disposition = nullptr;
+    GHashTable* parameters = nullptr;
+    if (!soup_message_headers_get_content_disposition(headers, &disposition, &parameters)) return false;
+    const bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+    g_free(disposition);
+    if (parameters) g_hash_table_destroy(parameters);
+    return attachment;
+}
+
+// The free bytes of the file system that holds `folder`, if it says.
+std::optional<std::uint64_t> free_space(const std::string& folder) {
+    const auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(folder.c_str()));
+    GErrorPtr error;
+    const auto info = GObjectPtr<GFileInfo>::adopt(
+        g_file_query_filesystem_info(file.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE, nullptr, out(error)));
+    if (!info || !g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE)) return std::nullopt;
+    return g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE);
 }
 
 }  // namespace
@@ -52,17 +93,70 @@ struct Downloads::Active {
     std::string partial;  // the path written to
     bool failed = false;
     bool announced = false;
+    bool no_room = false;  // refused before any data came: it would not fit
     std::vector<SignalConnection> signals;
 };
 
-Downloads::Downloads(WebKitWebContext* context, MainWindow& window, platform::Application& app, std::string base_title,
-                     std::string desktop_entry)
+Downloads::Downloads(WebKitWebContext* context, MainWindow& window, const navigation::AppScope& scope,
+                     platform::Application& app, std::string base_title, std::string desktop_entry)
     : context_(context),
       window_(window),
       app_(app),
       base_title_(std::move(base_title)),
-      desktop_entry_(std::move(desktop_entry)) {
+      desktop_entry_(std::move(desktop_entry)),
+      gate_(scope) {
     signals_.emplace_back(context_, "download-started", &Downloads::on_started, this);
+    signals_.emplace_back(window_.web_view(), "decide-policy", &Downloads::on_decide_policy, this);
+    signals_.emplace_back(window_.web_view(), "load-changed", &Downloads::on_load_changed, this);
+}
+
+bool Downloads::asked_with_gesture(const std::string& uri) const {
+    const gint64 now = g_get_monotonic_time();
+    // Newest first: the latest request for an address is the one that became its download.
+    for (std::size_t i = asked_.size(); i-- > 0;) {
+        const Asked& asked = asked_[i];
+        if (now - asked.at > asked_lifetime_us) break;
+        if (asked.uri == uri) return asked.gesture;
+    }
+    return false;
+}
+
+gboolean Downloads::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer opaque) {
+    auto* self = static_cast<Downloads*>(opaque);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // Only noted: where the navigation goes is the navigation controller's to decide.
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        self->asked_.push_back({uri_of(webkit_navigation_action_get_request(action)),
+                                webkit_navigation_action_is_user_gesture(action) != FALSE, g_get_monotonic_time()});
+        if (self->asked_.size() > asked_kept) self->asked_.pop_front();
+        return FALSE;
+    }
+    auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!is_attachment(webkit_response_policy_decision_get_response(response_decision))) return FALSE;
+    const std::string uri = uri_of(webkit_response_policy_decision_get_request(response_decision));
+    const auto verdict = self->gate_.decide(
+        {uri, true, webkit_response_policy_decision_is_main_frame_main_resource(response_decision) != FALSE,
+         self->top_document_, self->asked_with_gesture(uri)});
+    if (!verdict.allowed) {
+        report_refusal(verdict.reason);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    // A response the engine never turned into a download stays here; a handful at most.
+    if (self->admitted_.size() >= asked_kept) self->admitted_.clear();
+    self->admitted_.insert(uri);
+    webkit_policy_decision_download(decision);
+    return TRUE;
+}
+
+void Downloads::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer opaque) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* self = static_cast<Downloads*>(opaque);
+    const char* uri = webkit_web_view_get_uri(view);
+    self->top_document_ = uri ? uri : "";
+    self->gate_.document_changed();
 }
 
 Downloads::~Downloads() {
@@ -77,6 +171,21 @@ Downloads::~Downloads() {
 
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer opaque) {
     auto* self = static_cast<Downloads*>(opaque);
+    const std::string uri = uri_of(webkit_download_get_request(download));
+    if (const auto admitted = self->admitted_.find(uri); admitted != self->admitted_.end()) {
+        self->admitted_.erase(admitted);
+    } else {
+        // Made without a response to judge: a link's download attribute, a blob or data address,
+        // or any download of a pop-up.
+        const bool main_window = webkit_download_get_web_view(download) == self->window_.web_view();
+        const auto verdict = self->gate_.decide(
+            {uri, main_window, std::nullopt, self->top_document_, main_window && self->asked_with_gesture(uri)});
+        if (!verdict.allowed) {
+            report_refusal(verdict.reason);
+            webkit_download_cancel(download);
+            return;
+        }
+    }
     auto active = std::make_unique<Active>();
     active->owner = self;
     active->id = self->next_id_++;
@@ -103,11 +212,16 @@ gboolean Downloads::on_decide_destination(WebKitDownload* download, gchar* sugge
 
     WebKitURIResponse* response = webkit_download_get_response(download);
     const guint64 length = response ? webkit_uri_response_get_content_length(response) : 0;
+    const auto declared = length ? std::optional<std::uint64_t>(length) : std::nullopt;
     active->announced = true;
-    self->app_.emit(
-        window::main_label, downloads::download_event,
-        self->tracker_.started(active->id, active->name, length ? std::optional<std::uint64_t>(length) : std::nullopt));
+    self->app_.emit(window::main_label, downloads::download_event,
+                    self->tracker_.started(active->id, active->name, declared));
     self->show_progress();
+    // A size that cannot fit ends the download now rather than with a full disk.
+    if (!downloads::fits_free_space(declared, free_space(active->folder))) {
+        active->no_room = true;
+        webkit_download_cancel(download);
+    }
     return TRUE;
 }
 
@@ -141,11 +255,15 @@ void Downloads::on_finished(WebKitDownload*, gpointer opaque) {
 void Downloads::complete(Active& active) {
     const auto final_name = move_into_place(active.folder, active.partial, active.name);
     if (!final_name) {
-        const std::string line = text::filled(text::Key::download_not_moved, {active.name});
+        // What arrived is the user's: it stays under the name it was written to, and the
+        // notice says which.
+        const std::string kept = GCharPtr(g_path_get_basename(active.partial.c_str())).get();
+        const std::string line = text::filled(text::Key::download_not_moved, {active.name, kept});
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
-        active.failed = true;
-        fail(active);
+        active.partial.clear();
+        app_.emit(window::main_label, downloads::download_event, tracker_.finished(active.id, kept));
+        notify(tracker_.kept_notice(active.name, kept));
         return forget(active);
     }
     app_.emit(window::main_label, downloads::download_event, tracker_.finished(active.id, *final_name));
@@ -161,7 +279,7 @@ void Downloads::fail(Active& active) {
     }
     if (!active.announced) return;
     app_.emit(window::main_label, downloads::download_event, tracker_.failed(active.id));
-    notify(tracker_.failed_notice(active.name));
+    notify(active.no_room ? tracker_.no_room_notice(active.name) : tracker_.failed_notice(active.name));
 }
 
 void Downloads::forget(Active& active) {

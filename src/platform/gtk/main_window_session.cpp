@@ -17,8 +17,8 @@ MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, pla
       bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app, events),
       permission_dialog(window.gtk_window()),
       permission_requests(window.web_view(), app, events),
+      downloads(engine.context(), window, engine.scope(), app, setup.window.title, setup.bundle_identifier),
       navigation(engine, window, engine.scope(), app, events),
-      downloads(engine.context(), window, app, setup.window.title, setup.bundle_identifier),
       shortcuts_(shortcuts),
       notifications_(notifications) {
     app.set_main_window(&window, &bridge);

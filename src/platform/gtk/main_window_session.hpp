@@ -39,8 +39,9 @@ public:
     BridgeTransport bridge;
     PermissionDialog permission_dialog;
     PermissionRequests permission_requests;
-    NavigationController navigation;
+    // Before the navigation controller: it sees the window's policy decisions first.
     Downloads downloads;
+    NavigationController navigation;
 
 private:
     const std::vector<std::unique_ptr<GlobalShortcut>>& shortcuts_;

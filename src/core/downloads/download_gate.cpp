@@ -1,0 +1,54 @@
+#include "core/downloads/download_gate.hpp"
+
+#include "core/text/texts.hpp"
+#include "core/url/url.hpp"
+
+namespace dorvatak::downloads {
+
+namespace {
+
+// The origin of the document that made an address: a blob's is the one it was made under,
+// an http(s) address's its own; a data address, or anything else, names none.
+std::optional<std::string> maker_origin(std::string_view address) {
+    auto parsed = url::parse_url(address);
+    if (!parsed) return std::nullopt;
+    url::Url found = std::move(parsed).value();
+    if (found.scheme == "blob" && found.has_opaque_path()) {
+        auto inner = url::parse_url(std::get<std::string>(found.path));
+        if (!inner) return std::nullopt;
+        found = std::move(inner).value();
+    }
+    if (found.scheme != "https" && found.scheme != "http") return std::nullopt;
+    return navigation::origin_of(found);
+}
+
+}  // namespace
+
+bool DownloadGate::from_application(const DownloadFacts& facts) const {
+    if (!facts.main_window || !scope_.is_application(facts.top_document)) return false;
+    // The engine said whose load the response was.
+    if (facts.top_document_load) return *facts.top_document_load;
+    // A download attribute works only for an address of the link's own origin (or a blob
+    // made there), so the address names the document that made it.
+    const auto origin = maker_origin(facts.address);
+    return origin && *origin == scope_.application_origin();
+}
+
+DownloadDecision DownloadGate::decide(const DownloadFacts& facts) {
+    if (facts.user_gesture) {
+        automatic_ = 0;
+        return {};
+    }
+    if (!from_application(facts)) return {false, std::string(text::text(text::Key::download_refused_elsewhere))};
+    if (automatic_ >= automatic_in_a_row) {
+        return {false, std::string(text::text(text::Key::download_refused_in_a_row))};
+    }
+    ++automatic_;
+    return {};
+}
+
+bool fits_free_space(std::optional<std::uint64_t> declared, std::optional<std::uint64_t> free) {
+    return !declared || !free || *declared <= *free;
+}
+
+}  // namespace dorvatak::downloads
