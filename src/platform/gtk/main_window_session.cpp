@@ -43,6 +43,9 @@ MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, pla
         events.page_changed(app, window.label());
     };
     engine.on_foreign_load_failed = [this](const std::string& uri) { navigation.foreign_load_failed(uri); };
+    engine.on_permission_query = [&events](const permissions::StateQuery& query) {
+        return events.permission_state(query);
+    };
 
     const auto quit = [](gpointer opaque) -> gboolean {
         static_cast<GtkApplication*>(opaque)->request_exit(0);
