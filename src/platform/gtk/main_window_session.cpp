@@ -17,6 +17,7 @@ MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, pla
       bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app, events),
       permission_dialog(window.gtk_window()),
       permission_requests(window.web_view(), app, events),
+      context_menu(window.web_view(), engine.scope(), window.gtk_window()),
       navigation(engine, window, engine.scope(), app, events),
       downloads(engine.context(), window, app, setup.window.title, setup.bundle_identifier),
       shortcuts_(shortcuts),
