@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/permissions/permission_kind.hpp"
+#include "core/permissions/permission_state.hpp"
 
 namespace dorvatak::platform {
 

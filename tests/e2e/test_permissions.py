@@ -38,6 +38,23 @@ FOREIGN_FRAME = b"""<!doctype html><meta charset="utf-8"><body><script>
   parent.postMessage(results, '*');
 })();
 </script>"""
+# A frame of another site, allowed by its embedder to ask, that makes a nested frame which may
+# not run scripts of its own and asks through that frame's objects: the script patch of the
+# frames that run scripts never reaches the nested one.
+NESTING_FRAME = b"""<!doctype html><meta charset="utf-8"><body><script>
+const nested = document.createElement('iframe');
+nested.sandbox = 'allow-same-origin';
+nested.onload = async () => {
+  const inner = nested.contentWindow;
+  const results = {};
+  results.microphone = await inner.navigator.mediaDevices.getUserMedia({audio: true}).then(
+      s => { s.getTracks().forEach(t => t.stop()); return 'granted'; }, e => e.name);
+  results.location = await new Promise(done => inner.navigator.geolocation.getCurrentPosition(
+      () => done('allowed'), e => done(e.code === 1 ? 'denied' : 'allowed')));
+  parent.postMessage(results, '*');
+};
+document.body.appendChild(nested);
+</script>"""
 
 
 def dialogs(session):
@@ -159,6 +176,53 @@ def case_a_frame_of_another_site_is_refused_without_a_question():
               f"the foreign frame got {result}")
         check(not dialogs(s), "the foreign frame's requests raised a dialog")
         check(remembers_no_answer(s), "the foreign frame's requests were remembered")
+        terminate(shell)
+        other.stop()
+
+
+def nested_frame_results(server, attribute="microphone; geolocation"):
+    return server.evaluate(f"""
+        const results = new Promise(done => addEventListener('message', e => done(e.data), {{once: true}}));
+        const frame = document.createElement('iframe');
+        frame.allow = {json.dumps(attribute)};
+        frame.src = {json.dumps(OTHER + "/nesting")};
+        document.body.appendChild(frame);
+        const got = await results;
+        frame.remove();
+        return got;
+    """, timeout=40)
+
+
+def case_a_nested_frame_that_runs_no_scripts_cannot_use_the_applications_answers():
+    refused = {"microphone": "NotAllowedError", "location": "denied"}
+    with Session() as s:
+        other = AppServer(port=APP_PORT + 1, pages={"/nesting": NESTING_FRAME}).start()
+        server, shell, window = start_with_app(s)
+        # Nothing remembered: no question in the application's name, nothing written down.
+        result = nested_frame_results(server)
+        check(result == refused, f"with nothing remembered the nested frame got {result}")
+        check(not dialogs(s), "the nested frame's requests raised a dialog")
+        check(remembers_no_answer(s), "the nested frame's requests were remembered")
+        # The application allowed both itself: the nested frame still gets neither, however
+        # its embedder's attribute is written, now or later.
+        check(through_the_dialog(s, server, ASK_MICROPHONE, "alt+i") == "granted", "the application's microphone")
+        check(through_the_dialog(s, server, ASK_LOCATION, "alt+i") == "allowed", "the application's location")
+        for attribute in ["microphone; geolocation", "microphone *; geolocation *", "microphone 'src'"]:
+            result = nested_frame_results(server, attribute)
+            check(result == refused, f"allow={attribute!r}: the nested frame got {result}")
+        result = server.evaluate(f"""
+            const results = new Promise(done => addEventListener('message', e => done(e.data), {{once: true}}));
+            const frame = document.createElement('iframe');
+            frame.src = {json.dumps(OTHER + "/nesting")};
+            document.body.appendChild(frame);
+            frame.setAttribute('allow', 'microphone; geolocation');
+            return await results;
+        """, timeout=40)
+        check(result == refused, f"an attribute set after insertion: the nested frame got {result}")
+        check(not dialogs(s), "a dialog for the nested frame")
+        # The application's own top document keeps what it was given.
+        ask(server, ASK_MICROPHONE)
+        check(outcome(server) == "granted", "the application lost its own microphone")
         terminate(shell)
         other.stop()
 

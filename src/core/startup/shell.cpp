@@ -6,7 +6,9 @@
 #include "core/navigation/deep_link_delivery.hpp"
 #include "core/operations/operation_table.hpp"
 #include "core/permissions/permission_question.hpp"
+#include "core/permissions/permission_state.hpp"
 #include "core/policy/page_origin.hpp"
+#include "core/policy/web_notifications.hpp"
 #include "core/shortcut/shortcut.hpp"
 #include "core/startup/command_line.hpp"
 #include "core/tray/tray_menu.hpp"
@@ -86,6 +88,11 @@ void Shell::permission_requested(platform::Application& app, platform::Permissio
                              prompt->ask(permissions::question_for(origin, kinds), std::move(answered));
                              return true;
                          });
+}
+
+permissions::State Shell::permission_state(const permissions::StateQuery& query) {
+    return permissions::state_for(query, scope_, preferences_.permissions,
+                                  policy::web_notification_origins(scope_.application_origin()));
 }
 
 void Shell::window_moved(platform::Window& window, PhysicalPosition position) {

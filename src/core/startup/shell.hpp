@@ -38,6 +38,7 @@ public:
     void shell_command(platform::Application& app, platform::Window& window, keys::Command command) override;
     void notification_shown(platform::Application& app) override;
     void permission_requested(platform::Application& app, platform::PermissionRequest request) override;
+    permissions::State permission_state(const permissions::StateQuery& query) override;
     void exiting(platform::Application& app) override;
 
     // The first copy's own command line, program path first: a deep link among the

@@ -59,6 +59,7 @@ enum class Key {
     permission_screen,
     permission_location,
     permission_clipboard,
+    context_open_link_in_browser,
 
     // Downloads: the notices ({1} is the file's name), the window's title while files come
     // in ({1} the title, {2} the share done in percent) and the notice's button. A file

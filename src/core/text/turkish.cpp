@@ -39,6 +39,7 @@ std::string_view turkish(Key key) {
     case Key::permission_screen: return "ekran paylaşımı";
     case Key::permission_location: return "konum";
     case Key::permission_clipboard: return "panodakileri okuma";
+    case Key::context_open_link_in_browser: return "Bağlantıyı Tarayıcıda Aç";
 
     case Key::download_finished_title: return "İndirme tamamlandı";
     case Key::download_finished_body: return "{1} İndirilenler klasörüne kaydedildi.";

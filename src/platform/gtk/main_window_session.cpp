@@ -17,6 +17,7 @@ MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, pla
       bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app, events),
       permission_dialog(window.gtk_window()),
       permission_requests(window.web_view(), app, events),
+      context_menu(window.web_view(), engine.scope(), window.gtk_window()),
       downloads(engine.context(), window, engine.scope(), app, setup.window.title, setup.bundle_identifier),
       navigation(engine, window, engine.scope(), app, events),
       shortcuts_(shortcuts),
@@ -43,6 +44,9 @@ MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, pla
         events.page_changed(app, window.label());
     };
     engine.on_foreign_load_failed = [this](const std::string& uri) { navigation.foreign_load_failed(uri); };
+    engine.on_permission_query = [&events](const permissions::StateQuery& query) {
+        return events.permission_state(query);
+    };
 
     const auto quit = [](gpointer opaque) -> gboolean {
         static_cast<GtkApplication*>(opaque)->request_exit(0);

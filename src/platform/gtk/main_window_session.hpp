@@ -14,6 +14,7 @@
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/navigation_controller.hpp"
 #include "platform/gtk/notifications.hpp"
+#include "platform/gtk/page_context_menu.hpp"
 #include "platform/gtk/permission_dialog.hpp"
 #include "platform/gtk/permission_requests.hpp"
 #include "platform/gtk/web_engine.hpp"
@@ -39,6 +40,7 @@ public:
     BridgeTransport bridge;
     PermissionDialog permission_dialog;
     PermissionRequests permission_requests;
+    PageContextMenu context_menu;
     // Before the navigation controller: it sees the window's policy decisions first.
     Downloads downloads;
     NavigationController navigation;

@@ -55,9 +55,12 @@ bool stop_refused_load(WebKitWebView* view, const std::string& uri) {
 }
 
 void carry_out(WebKitPolicyDecision* decision, const navigation::Decision& verdict, const std::string& uri,
-               GtkWindow* parent) {
+               GtkWindow* parent, WebKitWebsitePolicies* policies) {
     switch (verdict.verdict) {
-    case navigation::Verdict::load: webkit_policy_decision_use(decision); return;
+    case navigation::Verdict::load:
+        if (policies) return webkit_policy_decision_use_with_policies(decision, policies);
+        webkit_policy_decision_use(decision);
+        return;
     case navigation::Verdict::hand_to_desktop:
         webkit_policy_decision_ignore(decision);
         open_with_desktop(uri, parent);
@@ -123,7 +126,7 @@ gboolean NavigationController::on_decide_policy(WebKitWebView* view, WebKitPolic
     const char* current = webkit_web_view_get_uri(view);
     const auto verdict =
         navigation::decide_main_window_navigation(self->scope_, {uri, initiator_of(action), current ? current : ""});
-    carry_out(decision, verdict, uri, self->window_.gtk_window());
+    carry_out(decision, verdict, uri, self->window_.gtk_window(), self->engine_.policies_for(uri));
     return TRUE;
 }
 

@@ -75,8 +75,9 @@ void report_refusal(const std::string& reason);
 bool stop_refused_load(WebKitWebView* view, const std::string& uri);
 
 // Carries the core's verdict on a navigation out on the engine's decision: load it, hand the
-// address to the desktop (with `parent` for the launch), or refuse it with its line.
+// address to the desktop (with `parent` for the launch), or refuse it with its line. A load
+// goes with `policies` when given (what the document may do without a click).
 void carry_out(WebKitPolicyDecision* decision, const navigation::Decision& verdict, const std::string& uri,
-               GtkWindow* parent);
+               GtkWindow* parent, WebKitWebsitePolicies* policies = nullptr);
 
 }  // namespace dorvatak::gtk

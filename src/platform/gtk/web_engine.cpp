@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/config/app_config.hpp"
+#include "core/permissions/engine_allowances.hpp"
 #include "core/spelling/spell_languages.hpp"
 #include "core/text/texts.hpp"
 #include "platform/gtk/bridge_transport.hpp"
@@ -54,6 +55,32 @@ bool has_gpu() {
 }
 
 bool is_local(const std::string& uri) { return uri.starts_with(std::string(config::local_scheme) + ":"); }
+
+// Engine features that are off by default though the engine has them and an installed
+// application expects them: `navigator.storage` with its estimate. An engine that lacks one
+// leaves it out.
+constexpr const char* turned_on_features[] = {"StorageAPI", "StorageAPIEstimate"};
+
+void turn_on_features(WebKitSettings* settings) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        const char* id = webkit_feature_get_identifier(feature);
+        for (const char* wanted : turned_on_features) {
+            if (g_strcmp0(id, wanted) == 0) webkit_settings_set_feature_enabled(settings, feature, TRUE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
+WebKitPermissionState engine_state(permissions::State state) {
+    switch (state) {
+    case permissions::State::granted: return WEBKIT_PERMISSION_STATE_GRANTED;
+    case permissions::State::denied: return WEBKIT_PERMISSION_STATE_DENIED;
+    case permissions::State::prompt: return WEBKIT_PERMISSION_STATE_PROMPT;
+    }
+    return WEBKIT_PERMISSION_STATE_DENIED;
+}
 
 }  // namespace
 
@@ -120,6 +147,9 @@ WebEngine::WebEngine(const platform::MainWindowSetup& setup)
     // asked of the user before the page gets it.
     webkit_settings_set_enable_media_stream(settings_.get(), TRUE);
     webkit_settings_set_enable_webrtc(settings_.get(), TRUE);
+    turn_on_features(settings_.get());
+    sound_allowed_ = GObjectPtr<WebKitWebsitePolicies>::adopt(
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
     if (!has_gpu()) {
         webkit_settings_set_hardware_acceleration_policy(settings_.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
@@ -130,13 +160,36 @@ WebEngine::WebEngine(const platform::MainWindowSetup& setup)
 WebEngine::~WebEngine() { signals_.clear(); }
 
 WebKitWebView* WebEngine::create_web_view() {
-    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
-                                        content_manager_.get(), "settings", settings_.get(), nullptr));
+    return answer_queries_of(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                     content_manager_.get(), "settings", settings_.get(), nullptr)));
 }
 
 WebKitWebView* WebEngine::create_related_view(WebKitWebView* opener) {
-    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",
-                                        content_manager_.get(), "settings", settings_.get(), nullptr));
+    return answer_queries_of(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",
+                                     content_manager_.get(), "settings", settings_.get(), nullptr)));
+}
+
+// Every view the engine makes has its documents' queries answered by the core, so that none
+// reads the engine's "prompt" for what would in fact be refused without a question.
+WebKitWebView* WebEngine::answer_queries_of(WebKitWebView* view) {
+    signals_.emplace_back(view, "query-permission-state", &WebEngine::on_query_permission_state, this);
+    return view;
+}
+
+gboolean WebEngine::on_query_permission_state(WebKitWebView* view, WebKitPermissionStateQuery* query, gpointer opaque) {
+    auto* self = static_cast<WebEngine*>(opaque);
+    if (!self->on_permission_query) return FALSE;
+    const GCharPtr origin(webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query)));
+    const char* name = webkit_permission_state_query_get_name(query);
+    const permissions::StateQuery asked{name ? name : "", origin ? origin.get() : "", view == self->view_};
+    webkit_permission_state_query_finish(query, engine_state(self->on_permission_query(asked)));
+    return TRUE;
+}
+
+WebKitWebsitePolicies* WebEngine::policies_for(const std::string& uri) const {
+    return permissions::plays_sound_unprompted(scope_, uri) ? sound_allowed_.get() : nullptr;
 }
 
 void WebEngine::load_remote(WebKitWebView* view, const std::string& url) {

@@ -8,6 +8,7 @@
 #include "core/navigation/app_scope.hpp"
 #include "core/offline/offline_retry.hpp"
 #include "core/pages/page_set.hpp"
+#include "core/permissions/permission_state.hpp"
 #include "platform/backend.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
@@ -40,6 +41,12 @@ public:
     std::function<void(WebKitWebView*)> on_page_committed;
     // Called when a top-level load of an address outside the application failed.
     std::function<void(const std::string&)> on_foreign_load_failed;
+    // Answers a document's Permissions API query in any of the engine's views.
+    std::function<permissions::State(const permissions::StateQuery&)> on_permission_query;
+
+    // The website policies a top-level navigation to `uri` loads with: sound without a click
+    // where the core allows it, else nothing (the engine's own).
+    WebKitWebsitePolicies* policies_for(const std::string& uri) const;
 
 private:
     static void serve_local_page(WebKitURISchemeRequest* request, gpointer self);
@@ -48,6 +55,8 @@ private:
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+    static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self);
+    WebKitWebView* answer_queries_of(WebKitWebView* view);
     void schedule_crash_reload();
     void handle_failure(WebKitWebView* view, const std::string& uri, offline::LoadFailure failure);
     void schedule_retry(offline::OfflineRetry::Delay delay);
@@ -59,6 +68,7 @@ private:
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitUserContentManager> content_manager_;
     GObjectPtr<WebKitSettings> settings_;
+    GObjectPtr<WebKitWebsitePolicies> sound_allowed_;
     WebKitWebView* view_ = nullptr;  // the one view kept on the remote page
     offline::OfflineRetry retry_;
     SourceId retry_source_;

@@ -1,7 +1,9 @@
 // The web-process half of the page bridge. It runs inside WebKit's web process and gives
 // the top frame of each document the page-side bridge. Frames inside the page get nothing:
 // no handler, no message channel, no global; and they may not ask for capture devices, the
-// location or the clipboard (frame_guard.js). Every call carries the address of the document
+// location or the clipboard: the top document gives each of its frames a policy that refuses
+// them (frame_policy.js), and a frame that runs scripts finds the calls refused as well
+// (frame_guard.js). Every call carries the address of the document
 // that made it, as the engine names the document when its window object is made (nothing the
 // page's scripts pass), and is refused when that document is no longer the one on screen.
 #include <gio/gunixfdlist.h>
@@ -24,6 +26,8 @@ extern "C" const std::uint8_t dorvatak_bridge_js[];
 extern "C" const std::uint8_t dorvatak_bridge_js_end[];
 extern "C" const std::uint8_t dorvatak_frame_guard_js[];
 extern "C" const std::uint8_t dorvatak_frame_guard_js_end[];
+extern "C" const std::uint8_t dorvatak_frame_policy_js[];
+extern "C" const std::uint8_t dorvatak_frame_policy_js_end[];
 
 namespace {
 
@@ -284,7 +288,20 @@ void guard_inner_frame(WebKitScriptWorld* world, WebKitFrame* frame) {
         context.get(), reinterpret_cast<const char*>(dorvatak_frame_guard_js), length, "dorvatak://frame_guard.js", 1));
 }
 
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+// Runs in the shell's own world of a new document, before the document's scripts: the top
+// document's frames, and theirs in turn wherever a frame runs scripts (one that runs none
+// inherits what its embedder was given).
+void restrict_frames_of(WebKitScriptWorld* shell_world, WebKitFrame* frame) {
+    const auto context =
+        GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, shell_world));
+    const auto length = static_cast<gssize>(dorvatak_frame_policy_js_end - dorvatak_frame_policy_js);
+    GObjectPtr<JSCValue>::adopt(
+        jsc_context_evaluate_with_source_uri(context.get(), reinterpret_cast<const char*>(dorvatak_frame_policy_js),
+                                             length, "dorvatak://frame_policy.js", 1));
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer shell_world) {
+    restrict_frames_of(static_cast<WebKitScriptWorld*>(shell_world), frame);
     if (!webkit_frame_is_main_frame(frame)) return guard_inner_frame(world, frame);
     auto* bridge = static_cast<PageBridge*>(g_object_get_data(G_OBJECT(page), "dorvatak-bridge"));
     if (bridge) install(bridge, world, frame);
@@ -341,6 +358,8 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
+    // The world lives as long as the web process.
+    WebKitScriptWorld* shell_world = webkit_script_world_new();
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                     nullptr);
+                     shell_world);
 }
