@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing
-# on a Debian 12 machine first (scripts/install-deps.sh reads deps/debian-packages.txt).
+# on a Debian 12 or 13 machine first (scripts/install-deps.sh reads deps/debian-packages.txt).
 JOBS ?= 2
 RELEASE_DIR := build/release
 TEST_DIR := build/test
@@ -8,7 +8,7 @@ TEST_HOST := 127.0.0.1
 TEST_PORT := 47443
 TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
 
-.PHONY: all deps run build dev test test-build package bench sanitize tsan-build tidy fuzz format clean
+.PHONY: all deps run build dev test test-smoke test-build package bench sanitize tsan-build tidy fuzz format clean
 
 all: build
 
@@ -44,6 +44,14 @@ test-build:
 
 test: test-build
 	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# A shorter run for a second Debian release in CI: the build, the unit, configuration, front
+# program, kit and packaging tests, and the end-to-end cases labelled smoke (one or two of each
+# area, and every case of what differs between releases: the engine's version, its codecs and
+# file drops). tests/e2e/CMakeLists.txt lists them.
+SMOKE_LABELS := ^(unit|config|front|kit|packaging|smoke)$$
+test-smoke: test-build
+	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS) -L '$(SMOKE_LABELS)'
 
 # The Debian package of a release build, compiled with Debian's hardening flags as a
 # Debian build would be (build type None: the flags are dpkg-buildflags' alone).

@@ -19,14 +19,16 @@ deb=${packages[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 status=0
-# Linked libraries (from dpkg-shlibdeps), the MP3 playback plugins and a session bus.
-for wanted in 'libc6 ' 'libgtk-3-0 ' 'libwebkit2gtk-4.1-0 ' 'libnotify4 ' 'libdbusmenu-glib4 ' \
-              'gstreamer1.0-plugins-base' 'gstreamer1.0-plugins-good' \
-              'default-dbus-session-bus | dbus-session-bus'; do
-  case " $depends," in
-    *" $wanted"*) ;;
-    *) echo "Depends lacks: $wanted" >&2; status=1 ;;
-  esac
+# Linked libraries (from dpkg-shlibdeps, under the names of the release the package is built
+# on: Debian 13 renamed some for its 64-bit time_t, libgtk-3-0 to libgtk-3-0t64), the media
+# plugins and a session bus. Each entry is an extended regular expression for one item of the
+# list, matched from its start.
+items=$(printf '%s\n' "$depends" | sed 's/, /\n/g')
+for wanted in 'libc6( |$)' 'libgtk-3-0(t64)?( |$)' 'libwebkit2gtk-4\.1-0(t64)?( |$)' 'libnotify4(t64)?( |$)' \
+              'libdbusmenu-glib4(t64)?( |$)' \
+              'gstreamer1\.0-plugins-base$' 'gstreamer1\.0-plugins-good$' 'gstreamer1\.0-libav$' \
+              'gstreamer1\.0-plugins-bad$' 'default-dbus-session-bus \| dbus-session-bus$'; do
+  printf '%s\n' "$items" | grep -Eq "^$wanted" || { echo "Depends lacks: $wanted" >&2; status=1; }
 done
 # Every file belongs to root, as dpkg installs it.
 if dpkg-deb --fsys-tarfile "$deb" | tar -tvf - | awk '$2 != "root/root"' | grep .; then

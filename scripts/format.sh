@@ -6,7 +6,8 @@
 # Usage: scripts/format.sh [--check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-formatter=${CLANG_FORMAT:-clang-format-14}
+# Debian 12's clang-format 14, or Debian 13's 19: both lay the project's files out alike.
+formatter=${CLANG_FORMAT:-$(command -v clang-format-14 || command -v clang-format-19 || echo clang-format-14)}
 mapfile -d '' files < <(find src tests tools bench \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.c' \) \
                           -not -path '*/corpus/*' -print0 | sort -z)
 if [ "${1:-}" = --check ]; then

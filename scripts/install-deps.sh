@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in deps/debian-packages.txt that are not there yet.
-# Usage: scripts/install-deps.sh [build|test]...   (default: every role)
+# Installs the Debian packages listed in deps/debian-packages.txt that are not there yet, for
+# the roles asked for and the Debian release this machine runs (a line whose third column names
+# releases is for those only; a line without one is for every release).
+# Usage: scripts/install-deps.sh [build|test|...]...   (default: build and test)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 roles=("$@")
 [ ${#roles[@]} -gt 0 ] || roles=(build test)
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
 
 wanted=()
-while read -r package role _; do
+known_release=0
+while read -r package role releases _; do
   [[ -z "$package" || "$package" == \#* ]] && continue
+  if [[ -n "$releases" ]]; then
+    [[ ",$releases," == *",$release,"* ]] || continue
+    known_release=1
+  fi
   for r in "${roles[@]}"; do
     if [[ "$role" == "$r" ]]; then wanted+=("$package"); fi
   done
 done < "$here/deps/debian-packages.txt"
+if [ "$known_release" -eq 0 ]; then
+  echo "install-deps: deps/debian-packages.txt has no lines for this release (${release:-unknown});" \
+       "installing the packages every release shares" >&2
+fi
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -3,7 +3,9 @@
 // its time: the dynamic loader binds their symbols before main() runs. So this program
 // links neither. It offers the launch to a running copy and, when none takes it, becomes
 // the full shell (same process, arguments and environment), which offers it once more
-// before it claims the rendezvous, so that a copy started in between is still found.
+// before it claims the rendezvous, so that a copy started in between is still found. A
+// request for the versions is never handed over: the shell answers it itself, since it asks
+// about this installation's shell and engine, not about a copy started earlier.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/config/bundle_identifier.hpp"
 #include "core/single_instance/hand_over_message.hpp"
 #include "core/single_instance/rendezvous_location.hpp"
+#include "core/startup/command_line.hpp"
 #include "core/text/texts.hpp"
 #include "front/shell_program.hpp"
 #include "platform/posix/launch_environment.hpp"
@@ -19,6 +22,7 @@
 int main(int argc, char** argv) {
     using namespace dorvatak;
     const std::vector<std::string> arguments(argv, argv + argc);
+    if (launch_request(arguments) == LaunchRequest::version) return front::become_shell(argv);
     const std::string socket_path = single_instance::rendezvous_socket_path(
         posix::runtime_directory(), config::bundle_identifier, posix::make_private_directory);
     const std::string message = single_instance::encode_hand_over(posix::working_directory().value_or(""), arguments,

@@ -14,6 +14,7 @@
 #include "core/pages/page_set.hpp"
 #include "core/result.hpp"
 #include "platform/application.hpp"
+#include "platform/engine_versions.hpp"
 #include "platform/hand_over.hpp"
 #include "platform/permissions.hpp"
 #include "platform/window.hpp"
@@ -126,6 +127,8 @@ public:
     virtual std::optional<std::string> current_directory() = 0;
     // This process's command line, the program path first.
     virtual std::vector<std::string> command_line() = 0;
+    // The loaded engine's and toolkit's versions; needs no display.
+    virtual EngineVersions engine_versions() = 0;
     // Runs `task` on the event loop's thread once the loop runs. Safe from any thread.
     virtual void post(std::function<void()> task) = 0;
 

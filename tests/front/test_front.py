@@ -7,6 +7,7 @@ stand-in `dorvatak-shell` beside it (or none), and a runtime directory where no 
 """
 import os
 import shutil
+import socket
 import stat
 import subprocess
 import sys
@@ -78,6 +79,38 @@ def case_says_so_when_the_shell_is_missing():
         text = err.decode()
         check(text.count("\n") == 1 and "cannot start dorvatak-shell beside" in text and str(front) in text,
               f"stderr {text!r}")
+
+
+def case_version_is_answered_by_the_shell_while_a_copy_runs():
+    # A copy listening at the rendezvous: a plain launch hands itself over to it, --version
+    # goes to the shell of this installation instead, and the listener hears nothing.
+    with tempfile.TemporaryDirectory() as directory:
+        root = Path(directory)
+        front = layout(root, "bin/dorvatak-shell")
+        rendezvous = root / "runtime" / "com.dorvatak.app"
+        rendezvous.mkdir(parents=True, mode=0o700)
+        (root / "runtime").chmod(0o700)
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(str(rendezvous / "si.sock"))
+        listener.listen(8)
+        listener.settimeout(0.5)
+
+        def connections():
+            heard = 0
+            while True:
+                try:
+                    peer, _ = listener.accept()
+                except socket.timeout:
+                    return heard
+                peer.close()
+                heard += 1
+
+        pid, status, out, err = run(front, ["--version"], root)
+        seen = [os.fsdecode(part) for part in out.split(b"\0")[:-1]]
+        check(status == 0 and seen == [str(pid), "kept", "--version"], f"--version: {status}, {seen}, {err!r}")
+        check(connections() == 0, "--version was offered to the running copy")
+        run(front, [], root)
+        check(connections() == 1, "a plain launch did not reach the running copy, so the check above proves nothing")
 
 
 if __name__ == "__main__":

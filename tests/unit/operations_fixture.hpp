@@ -177,6 +177,7 @@ public:
     std::optional<std::string> launch_token() override { return std::nullopt; }
     std::optional<std::string> current_directory() override { return working_directory; }
     std::vector<std::string> command_line() override { return {"dorvatak"}; }
+    platform::EngineVersions engine_versions() override { return {.engine = "2.50.6", .toolkit = "3.24.38"}; }
     void post(std::function<void()> task) override { task(); }
     std::string config_directory(std::string_view id) override { return "/config/" + std::string(id); }
     std::optional<std::string> read_file(const std::string& path) override {

@@ -6,14 +6,18 @@
 
 namespace dorvatak {
 
-// The one argument the shell understands: it asks a copy that is already running to quit,
-// as the desktop entry's "Çıkış" action does. On its own (no copy running) it does nothing.
+// The arguments the shell understands. The quit argument asks a copy that is already running
+// to quit, as the desktop entry's "Çıkış" action does; on its own (no copy running) it does
+// nothing. The version argument prints the shell's and the engine's versions and ends: it is
+// answered by the copy it was given to, never handed to a running one, so that it tells what
+// this installation would run.
 inline constexpr std::string_view quit_argument = "--quit";
+inline constexpr std::string_view version_argument = "--version";
 
 // What a launch of the program asks for, from its arguments (program path first, the launch
-// token's argument already taken off). Everything other than the quit argument right after
-// the program path is a plain launch: bring the window back.
-enum class LaunchRequest { show, quit };
+// token's argument already taken off). Anything other than the quit or version argument right
+// after the program path is a plain launch: bring the window back.
+enum class LaunchRequest { show, quit, version };
 
 LaunchRequest launch_request(const std::vector<std::string>& arguments);
 

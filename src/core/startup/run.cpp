@@ -10,6 +10,7 @@
 #include "core/startup/command_line.hpp"
 #include "core/startup/context_worker.hpp"
 #include "core/startup/shell.hpp"
+#include "core/startup/version_report.hpp"
 #include "core/text/texts.hpp"
 #include "core/window/lifecycle.hpp"
 
@@ -75,6 +76,15 @@ int run_main_window(platform::Backend& backend, const AppContext& context, Shell
 }  // namespace
 
 int run_shell(platform::Backend& backend) {
+    // Answered here and now, before the rendezvous and with no display: it tells what this
+    // installation runs (a running copy may be an older shell, or have loaded the engine
+    // before its last update), and needs no desktop to say it.
+    if (launch_request(backend.command_line()) == LaunchRequest::version) {
+        const std::string report = version_report(config::PackageInfo{}.version, backend.engine_versions());
+        // Output that cannot be written (a closed pipe, a full disk) is not a success.
+        const bool written = std::fputs(report.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+        return written ? 0 : startup_failure_status;
+    }
     // The focus shortcut is fixed when the shell is built; a text that does not parse is a
     // broken build and stops start-up before anything else happens.
     auto focus = shortcut::parse_shortcut(focus_shortcut);

@@ -101,6 +101,12 @@ enum class Key {
     // A running copy took a second launch but did not act on it in time.
     second_launch_unanswered,
 
+    // The lines that `--version` prints: {1} is the shell's version, the web engine's
+    // (WebKitGTK) and the toolkit's (GTK) as the loaded libraries report them.
+    version_shell,
+    version_engine,
+    version_toolkit,
+
     // Links on the command line: the line for an argument left out ({1} its place, {2} the
     // reason) and the reasons.
     link_argument_ignored,

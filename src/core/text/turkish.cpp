@@ -73,6 +73,10 @@ std::string_view turkish(Key key) {
     case Key::second_launch_unanswered:
         return "DorvaTak zaten çalışıyor, ancak bu açılışa bir saniye içinde karşılık vermedi.";
 
+    case Key::version_shell: return "DorvaTak masaüstü {1}";
+    case Key::version_engine: return "Web motoru: WebKitGTK {1}";
+    case Key::version_toolkit: return "Arayüz: GTK {1}";
+
     case Key::link_argument_ignored: return "DorvaTak: komut satırının {1}. bağımsız değişkeni yok sayıldı: {2}.";
     case Key::link_too_long: return "adres 8 KiB'tan uzun";
     case Key::link_bad_percent_encoding: return "adreste bozuk bir yüzde kodlaması var";

@@ -1,7 +1,9 @@
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "core/config/app_config.hpp"
 #include "platform/backend.hpp"
@@ -44,6 +46,16 @@ public:
             start = end + 1;
         }
         return arguments;
+    }
+
+    platform::EngineVersions engine_versions() override {
+        const auto dotted = [](guint major, guint minor, guint micro) {
+            return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(micro);
+        };
+        return {
+            .engine = dotted(webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version()),
+            .toolkit = dotted(gtk_get_major_version(), gtk_get_minor_version(), gtk_get_micro_version()),
+        };
     }
 
     void post(std::function<void()> task) override { invoke_on_main_loop(std::move(task)); }
