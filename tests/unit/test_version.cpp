@@ -25,7 +25,7 @@ public:
         steps.emplace_back("hand over");
         return platform::HandOverOutcome::nobody_listening;
     }
-    bool listen(const std::string&, std::function<void(std::string)>) override {
+    bool listen(const std::string&, platform::HandOverListener) override {
         steps.emplace_back("listen");
         return true;
     }
