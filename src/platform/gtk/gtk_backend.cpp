@@ -131,6 +131,7 @@ public:
     void end_page_processes() override {
         if (!session_) return;
         session_->navigation.close_popups();
+        session_->window.close_inspector();
         webkit_web_view_terminate_web_process(session_->window.web_view());
     }
 

@@ -119,6 +119,7 @@ MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, Web
 }
 
 MainWindow::~MainWindow() {
+    close_inspector();
     signals_.clear();
     gtk_widget_destroy(GTK_WIDGET(window_));
 }
@@ -226,6 +227,11 @@ void MainWindow::reload(platform::ReloadCache cache) {
 }
 
 void MainWindow::show_inspector() { webkit_web_inspector_show(webkit_web_view_get_inspector(web_view_)); }
+
+void MainWindow::close_inspector() {
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_view_);
+    if (inspector && webkit_web_inspector_get_web_view(inspector)) webkit_web_inspector_close(inspector);
+}
 
 void MainWindow::open_find() { find_bar_->open(); }
 

@@ -61,6 +61,10 @@ public:
     void set_zoom(double level) override;
     void reload(platform::ReloadCache cache) override;
     void show_inspector() override;
+    // Closes the inspector if it is open. Before the page's process ends: an inspector left
+    // open then is torn down with the window after the page it inspects has gone, and the
+    // engine reads through a null pointer on the way out.
+    void close_inspector();
     void open_find() override;
     bool has_focus() const override;
     void request_attention() override;
