@@ -13,9 +13,10 @@ namespace dorvatak::permissions {
 enum class State { granted, denied, prompt };
 
 // A document's question of what it would get: the permission's name as the Permissions API
-// spells it ("microphone", "geolocation", ...), the origin of the document that asks (a frame
-// inside the page names its own), and whether it asks from the main window rather than a
-// pop-up or another window of the shell.
+// spells it ("microphone", "geolocation", ...), the origin the engine names for it, and
+// whether it asks from the main window rather than a pop-up or another window of the shell.
+// The engine names the top document's origin even for a frame's question; frames are given
+// none of these features by the shell, and the engine answers their questions itself.
 struct StateQuery {
     std::string_view name;
     std::string_view origin;

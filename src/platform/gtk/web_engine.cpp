@@ -171,8 +171,9 @@ WebKitWebView* WebEngine::create_related_view(WebKitWebView* opener) {
                                      content_manager_.get(), "settings", settings_.get(), nullptr)));
 }
 
-// Every view the engine makes has its documents' queries answered by the core, so that none
-// reads the engine's "prompt" for what would in fact be refused without a question.
+// The queries the engine passes on from any of its views are answered by the core, so that
+// the application reads what the user answered. (WebKitGTK answers a pop-up's queries itself,
+// with "prompt", and a frame's wherever the frame may not use the feature.)
 WebKitWebView* WebEngine::answer_queries_of(WebKitWebView* view) {
     signals_.emplace_back(view, "query-permission-state", &WebEngine::on_query_permission_state, this);
     return view;
