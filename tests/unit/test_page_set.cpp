@@ -4,8 +4,10 @@
 
 #include <brotli/encode.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace dorvatak::pages {
 namespace {
