@@ -12,12 +12,17 @@ namespace dorvatak::gtk {
 
 namespace {
 
-// Window features given to `window.open` turn the bars they do not name off; without any,
-// the engine reports every bar as wanted, as for a browser's new tab.
-bool has_window_features(WebKitWindowProperties* properties) {
-    return !(webkit_window_properties_get_toolbar_visible(properties) &&
-             webkit_window_properties_get_menubar_visible(properties) &&
-             webkit_window_properties_get_locationbar_visible(properties));
+// Whether `window.open` was given a size or a place. This engine reports the bars as the
+// same with features and without, so its geometry tells: without features it is the size
+// the window has already (`window`'s default), with them the one the page asked for.
+bool has_window_features(WebKitWindowProperties* properties, GtkWindow* window) {
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(properties, &geometry);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    return geometry.x != 0 || geometry.y != 0 || (geometry.width > 0 && geometry.width != width) ||
+           (geometry.height > 0 && geometry.height != height);
 }
 
 constexpr int popup_width = 520;
@@ -64,8 +69,8 @@ PopupWindow::~PopupWindow() {
 void PopupWindow::on_ready_to_show(WebKitWebView* view, gpointer opaque) {
     auto* self = static_cast<PopupWindow*>(opaque);
     WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
-    const auto kind =
-        navigation::new_window_kind(self->owner_.scope(), self->requested_uri_, has_window_features(properties));
+    const auto kind = navigation::new_window_kind(self->owner_.scope(), self->requested_uri_,
+                                                  has_window_features(properties, self->window_));
     if (kind == navigation::NewWindowKind::popup) {
         GdkRectangle geometry{};
         webkit_window_properties_get_geometry(properties, &geometry);
