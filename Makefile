@@ -7,6 +7,9 @@ PACKAGE_DIR := build/package
 TEST_HOST := 127.0.0.1
 TEST_PORT := 47443
 TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
+# The test build trusts a second loopback origin, the next port up, as the application's own
+# sign-in site; the end-to-end cases serve it (and untrusted sites on other ports) themselves.
+TEST_TRUSTED_ORIGIN := https://$(TEST_HOST):$(shell echo $$(($(TEST_PORT) + 1)))
 
 .PHONY: all deps run build dev test test-smoke test-build package bench sanitize tsan-build tidy fuzz format clean
 
@@ -38,8 +41,8 @@ test-build:
 	@scripts/install-deps.sh build test
 	@scripts/make-test-cert.sh $(TEST_DIR)/tls $(TEST_HOST)
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVATAK_BUILD_TESTS=ON -DDORVATAK_WERROR=ON \
-	  -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) -DDORVATAK_TEST_CERT=$(CURDIR)/$(TEST_DIR)/tls/cert.pem \
-	  -DDORVATAK_TEST_TLS_DIR=$(CURDIR)/$(TEST_DIR)/tls >/dev/null
+	  -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) -DDORVATAK_TRUSTED_ORIGINS=$(TEST_TRUSTED_ORIGIN) \
+	  -DDORVATAK_TEST_CERT=$(CURDIR)/$(TEST_DIR)/tls/cert.pem -DDORVATAK_TEST_TLS_DIR=$(CURDIR)/$(TEST_DIR)/tls >/dev/null
 	@cmake --build $(TEST_DIR) -j$(JOBS)
 
 test: test-build

@@ -4,8 +4,8 @@
 #
 # An origin here is https://HOST or https://HOST:PORT: a host name, an IPv4 address or an IPv6
 # address in brackets, and a port from 1 to 65535; nothing else, not even a slash at the end.
-function(dorvatak_check_app_origin origin)
-  set(subject "DORVATAK_APP_ORIGIN \"${origin}\"")
+function(dorvatak_check_origin variable origin)
+  set(subject "${variable} \"${origin}\"")
   set(example "for example https://localhost:5173")
   if(origin STREQUAL "")
     message(FATAL_ERROR "${subject} is empty: give the application's origin, ${example}")
@@ -52,4 +52,30 @@ function(dorvatak_check_app_origin origin)
       message(FATAL_ERROR "${subject}: the port \"${port}\" is not a number from 1 to 65535")
     endif()
   endif()
+endfunction()
+
+function(dorvatak_check_app_origin origin)
+  dorvatak_check_origin(DORVATAK_APP_ORIGIN "${origin}")
+endfunction()
+
+# The trusted foreign origins (the application's own sign-in, payment or help sites) are the
+# only other sites the shell's windows show; each is checked as the application origin is,
+# since a value that is no origin would never match and would quietly send that site to the
+# browser. Entries are separated by semicolons (a CMake list), commas or spaces. Sets
+# `out_var` to the checked list, one origin each, in the order given.
+function(dorvatak_check_trusted_origins origins out_var)
+  string(REGEX REPLACE "[, \t]+" ";" entries "${origins}")
+  set(checked "")
+  foreach(entry IN LISTS entries)
+    if(entry STREQUAL "")
+      continue()
+    endif()
+    dorvatak_check_origin(DORVATAK_TRUSTED_ORIGINS "${entry}")
+    if(entry STREQUAL DORVATAK_APP_ORIGIN)
+      message(FATAL_ERROR "DORVATAK_TRUSTED_ORIGINS \"${entry}\" is the application origin itself: list only other sites")
+    endif()
+    list(APPEND checked "${entry}")
+  endforeach()
+  list(REMOVE_DUPLICATES checked)
+  set(${out_var} "${checked}" PARENT_SCOPE)
 endfunction()

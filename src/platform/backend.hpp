@@ -81,6 +81,8 @@ struct MainWindowSetup {
     const config::WindowConfig& window;
     const Icon& default_icon;
     std::string app_origin;
+    // The other sites the shell's windows may show; every other one opens in the browser.
+    std::vector<std::string> trusted_origins;
     std::string bundle_identifier;
     std::string test_cert_pem;  // trusted for the origin's host; empty in release builds
     // The embedded pages, served under the local scheme.

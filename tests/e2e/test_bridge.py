@@ -3,7 +3,7 @@
 import json
 import time
 
-from harness import AppServer, Session, check, invoke as call, main, start_with_app as started, terminate, wait_until
+from harness import ORIGIN, AppServer, Session, check, invoke as call, main, start_with_app as started, terminate, wait_until
 
 FOREIGN_PORT = 47444  # the same host on another port is another origin
 
@@ -233,13 +233,18 @@ def case_plain_http_is_refused():
             self.end_headers()
 
     with Session() as s:
+        log = s.install_recording_browser()
         server, shell, window = started(s)
         httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 47480), Handler)
         threading.Thread(target=httpd.serve_forever, daemon=True).start()
-        # The application's host, without TLS: another origin.
-        server.evaluate("setTimeout(() => location.href = 'http://127.0.0.1:47480/', 500);")
-        wait_until(lambda: "/result" in results, 20, what="the plain page's call")
-        check(results["/result"] == ["err", "Command show_window not allowed by ACL"], f"plain HTTP: {results}")
+        # The application's host, without TLS: another origin, and not a trusted one, so the
+        # window never shows it (the gate's refusal of such a page is in the unit tables).
+        server.evaluate("setTimeout(() => location.href = 'http://127.0.0.1:47480/', 500); return true;")
+        wait_until(lambda: log.read_text().strip(), 20, what="the plain page to reach the default browser")
+        check(log.read_text().split() == ["http://127.0.0.1:47480/"], f"handed over: {log.read_text()!r}")
+        time.sleep(1)
+        check(results == {}, f"the plain page ran in the shell: {results}")
+        check(server.evaluate("return location.href;") == ORIGIN + "/", "the window left the application")
         terminate(shell)
         httpd.shutdown()
 

@@ -261,8 +261,7 @@ def case_sign_in_popup_posts_to_its_opener_and_closes():
         popup = s.find_window(f"127\\.0\\.0\\.1:{OTHER_PORT} · .*")
         check(popup != window, "the pop-up is a window of its own")
         check(other.evaluate("return window.opener !== null;") is True, "the pop-up has no opener")
-        refused = invoke(other, "app.version")
-        check(refused[0] == "err" and "not allowed" in refused[1], f"the pop-up's bridge: {refused}")
+        check(other.evaluate("return typeof window.dorvatak;") == "undefined", "the pop-up has a bridge")
         go(other, f"{ORIGIN}/signed-in")
         wait_until(lambda: server.evaluate("return window.__messages.length;") == 1, 20,
                    what="the pop-up's message to its opener")
@@ -295,7 +294,7 @@ def case_popup_is_refused_the_bridge():
         click_in(s, window)
         wait_until(lambda: server.posts.get("/popup-result"), 20, what="the pop-up's probe")
         result = server.posts["/popup-result"][0][1].decode()
-        check(result == "no bridge" or result.startswith("refused "), f"the pop-up's call: {result}")
+        check(result == "no bridge", f"the pop-up's call: {result}")
         check(invoke(server, "app.version")[0] == "ok", "the main window's bridge")
         terminate(shell)
 

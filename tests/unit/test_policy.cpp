@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build_config.hpp"
@@ -416,6 +417,23 @@ TEST(PolicyGate, RefusesWithTheNameAsSent) {
         const auto admission = gate.admit(r.operation, r.kind, "main", "main", r.address);
         ASSERT_FALSE(admission.ok()) << r.operation;
         EXPECT_EQ(admission.error(), r.text);
+    }
+}
+
+TEST(PolicyGate, WindowsThePageOpenedAreRefusedWithThePolicysText) {
+    // The windows a page opens (pop-ups, the application's own new windows) carry labels of
+    // their own; nothing they send is admitted, on the application's origin or the shell's.
+    const InvocationGate gate(build_admission_table(app_origin).value());
+    for (const char* label : {"window-1", "window-27", "popup-1"}) {
+        for (const char* address : {"https://app.dorvatak.com/", "dorvatak://localhost/"}) {
+            for (const auto& [operation, kind] :
+                 {std::pair{"show_window", CallKind::shell_command}, std::pair{"app.version", CallKind::other},
+                  std::pair{"event.listen", CallKind::other}}) {
+                const auto admission = gate.admit(operation, kind, label, label, address);
+                ASSERT_FALSE(admission.ok()) << label << " " << operation;
+                EXPECT_EQ(admission.error(), std::string("Command ") + operation + " not allowed by ACL");
+            }
+        }
     }
 }
 

@@ -46,6 +46,17 @@ Result<AppConfig> build_app_config() {
     }
     config.app_origin = std::string(build::app_origin);
     config.main_window.url = config.app_origin + "/";
+    // CMake checked each entry when the build was configured; they arrive separated by spaces.
+    for (std::string_view rest = build::trusted_origins; !rest.empty();) {
+        const auto end = rest.find(' ');
+        const auto origin = rest.substr(0, end);
+        if (!plausible_https_origin(origin)) {
+            return Result<AppConfig>::failure("the trusted origin \"" + std::string(origin) +
+                                              "\" is not an HTTPS origin");
+        }
+        config.trusted_origins.emplace_back(origin);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
 
     const auto cert = DORVATAK_BLOB(dorvatak_test_cert_pem);
     config.test_cert_pem = {reinterpret_cast<const char*>(cert.data()), cert.size()};

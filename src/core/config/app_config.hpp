@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "build_config.hpp"
 #include "core/config/bundle_identifier.hpp"
@@ -45,7 +46,10 @@ struct WindowConfig {
 struct AppConfig {
     PackageInfo package;
     WindowConfig main_window;
-    std::string app_origin;          // e.g. "https://app.dorvatak.com"
+    std::string app_origin;  // e.g. "https://app.dorvatak.com"
+    // Other sites the shell's windows may show (the application's sign-in, payment or help
+    // sites), each "https://host[:port]"; every other site opens in the default browser.
+    std::vector<std::string> trusted_origins;
     std::string_view test_cert_pem;  // empty in release builds
     Icon default_window_icon;
 };

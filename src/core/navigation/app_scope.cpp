@@ -1,5 +1,7 @@
 #include "core/navigation/app_scope.hpp"
 
+#include <algorithm>
+
 namespace dorvatak::navigation {
 
 namespace {
@@ -27,8 +29,11 @@ std::optional<std::string> origin_of(std::string_view address) {
     return origin_of(parsed.value());
 }
 
-AppScope::AppScope(std::string_view app_origin, std::string_view local_origin)
-    : app_origin_(canonical_origin(app_origin)), local_origin_(canonical_origin(local_origin)) {}
+AppScope::AppScope(std::string_view app_origin, std::string_view local_origin,
+                   const std::vector<std::string>& trusted_origins)
+    : app_origin_(canonical_origin(app_origin)), local_origin_(canonical_origin(local_origin)) {
+    for (const auto& origin : trusted_origins) trusted_origins_.push_back(canonical_origin(origin));
+}
 
 bool AppScope::contains(const url::Url& address) const {
     const auto origin = origin_of(address);
@@ -43,6 +48,18 @@ bool AppScope::contains(std::string_view address) const {
 bool AppScope::is_application(std::string_view address) const {
     const auto origin = origin_of(address);
     return origin && *origin == app_origin_;
+}
+
+bool AppScope::is_trusted(const url::Url& address) const {
+    // Only over HTTPS: a trusted site's name on a plain connection is anyone's to answer for.
+    if (address.scheme != "https") return false;
+    const auto origin = origin_of(address);
+    return origin && std::find(trusted_origins_.begin(), trusted_origins_.end(), *origin) != trusted_origins_.end();
+}
+
+bool AppScope::is_trusted(std::string_view address) const {
+    auto parsed = url::parse_url(address);
+    return parsed && is_trusted(parsed.value());
 }
 
 }  // namespace dorvatak::navigation

@@ -54,12 +54,13 @@ Decision decide_main_window_navigation(const AppScope& scope, const NavigationRe
     const std::string& scheme = address->scheme;
     if (is_web(scheme)) {
         if (scope.contains(*address)) return {};
-        // A link the user follows within the foreign site the window is on (an identity
+        // A link the user follows within the trusted site the window is on (an identity
         // provider's own pages) stays; one to yet another site goes to the browser.
         if (request.initiator == Initiator::user_link && origin_of(*address) != origin_of(request.current_document)) {
             return {Verdict::hand_to_desktop, {}};
         }
-        return {};
+        if (scope.is_trusted(*address)) return {};
+        return {Verdict::hand_to_desktop, {}};
     }
     // The shell's own scheme serves only its embedded page, whatever the address says; the
     // window may go there (the offline page's own links do).
@@ -69,11 +70,18 @@ Decision decide_main_window_navigation(const AppScope& scope, const NavigationRe
     return {Verdict::hand_to_desktop, {}};
 }
 
-Decision decide_popup_navigation(const NavigationRequest& request) {
+Decision decide_popup_navigation(const AppScope& scope, const NavigationRequest& request) {
     const auto address = parsed(request.address);
     if (!address) return unparsable(request.address);
     const std::string& scheme = address->scheme;
-    if (is_web(scheme) || is_inner_document(*address) || scheme == "data") return {};
+    if (is_web(scheme)) {
+        if (scope.may_render(*address)) return {};
+        Decision decision{Verdict::hand_to_desktop, {}};
+        const auto current = parsed(request.current_document);
+        decision.close_window = !current || is_inner_document(*current);
+        return decision;
+    }
+    if (is_inner_document(*address) || scheme == "data") return {};
     if (is_forbidden_for_top_document(scheme) || scheme == "about" || scheme == config::local_scheme) {
         return forbidden(request.address);
     }
@@ -89,7 +97,7 @@ Decision admit_main_frame_load(std::string_view address) {
     return {};
 }
 
-NewWindowDecision PopupGate::decide(const NewWindowRequest& request, Clock::time_point now) {
+NewWindowDecision PopupGate::decide(const AppScope& scope, const NewWindowRequest& request, Clock::time_point now) {
     const std::string_view target = request.address.empty() ? std::string_view("about:blank") : request.address;
     if (!request.user_gesture) {
         return {NewWindowVerdict::refuse, std::string(text::text(text::Key::popup_without_click))};
@@ -98,27 +106,36 @@ NewWindowDecision PopupGate::decide(const NewWindowRequest& request, Clock::time
     if (!address) return {NewWindowVerdict::refuse, unparsable(target).reason};
     const std::string& scheme = address->scheme;
 
-    NewWindowVerdict verdict = NewWindowVerdict::popup;
+    NewWindowVerdict verdict = NewWindowVerdict::shell_window;
     if (is_web(scheme)) {
-        // A link with a target, or `window.open` without features: what a browser would show
-        // in a new tab, so it goes to the browser.
-        if (request.initiator == Initiator::user_link || !request.has_window_features) {
+        // A site the shell does not show goes to the browser with or without features; a
+        // link with a target to another site is a new tab, which is the browser's too.
+        if (!scope.may_render(*address) || (request.initiator == Initiator::user_link && !scope.contains(*address))) {
             verdict = NewWindowVerdict::hand_to_desktop;
         }
     } else if (is_inner_document(*address)) {
         // An empty window that the opener fills, or one of the page's own in-memory
-        // documents: no browser could show it, so it is a pop-up.
+        // documents: no browser could show it, so it is the shell's.
     } else if (is_forbidden_for_top_document(scheme) || scheme == "about" || scheme == config::local_scheme) {
         return {NewWindowVerdict::refuse, forbidden(target).reason};
     } else {
         verdict = NewWindowVerdict::hand_to_desktop;
     }
 
-    if (last_popup_ && now - *last_popup_ < same_gesture) {
+    if (last_window_ && now - *last_window_ < same_gesture) {
         return {NewWindowVerdict::refuse, std::string(text::text(text::Key::popup_second_for_click))};
     }
-    last_popup_ = now;
+    last_window_ = now;
     return {verdict, {}};
+}
+
+NewWindowKind new_window_kind(const AppScope& scope, std::string_view address, bool has_window_features) {
+    if (has_window_features) return NewWindowKind::popup;
+    const auto parsed_address = parsed(address.empty() ? std::string_view("about:blank") : address);
+    if (parsed_address && is_web(parsed_address->scheme) && !scope.contains(*parsed_address)) {
+        return NewWindowKind::hand_to_desktop;
+    }
+    return NewWindowKind::application_window;
 }
 
 }  // namespace dorvatak::navigation

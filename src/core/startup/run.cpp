@@ -35,6 +35,7 @@ platform::MainWindowSetup main_window_setup(const AppContext& context) {
         .window = config.main_window,
         .default_icon = config.default_window_icon,
         .app_origin = config.app_origin,
+        .trusted_origins = config.trusted_origins,
         .bundle_identifier = std::string(config.package.bundle_identifier),
         .test_cert_pem = std::string(config.test_cert_pem),
         .pages = context.pages,

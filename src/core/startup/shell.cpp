@@ -23,7 +23,7 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       backend_(backend),
       state_file_path_(std::move(state_file_path)),
       window_state_(window_state),
-      scope_(context.config.app_origin, config::local_origin),
+      scope_(context.config.app_origin, config::local_origin, context.config.trusted_origins),
       operation_context_{context.config,   backend,    *this,        window_state,
                          state_file_path_, resources_, state_saves_, listeners_},
       router_(context.admission, operations::page_calls(operation_context_)),

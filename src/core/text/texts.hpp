@@ -89,6 +89,7 @@ enum class Key {
     site_secure,
     site_insecure,
     site_unreachable,
+    opened_in_browser,
 
     // The focus shortcut: the notice when another program holds it, and its description
     // in the desktop's shortcut settings.

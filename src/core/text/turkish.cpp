@@ -63,6 +63,7 @@ std::string_view turkish(Key key) {
     case Key::site_secure: return "{1} · güvenli bağlantı";
     case Key::site_insecure: return "{1} · güvenli olmayan bağlantı";
     case Key::site_unreachable: return "{1} açılamadı.";
+    case Key::opened_in_browser: return "{1} tarayıcınızda açıldı.";
 
     case Key::shortcut_held_elsewhere:
         return "Ctrl+Alt+P kısayolu başka bir uygulama tarafından kullanılıyor; DorvaTak kısayolsuz çalışıyor.";

@@ -20,4 +20,13 @@ inline constexpr std::size_t inline_reply_limit = 64 * 1024;
 inline constexpr const char* event_message = "dorvatak.event";
 inline constexpr const char* event_signature = "(ss)";
 
+// The mark of a web view whose pages get the bridge: a script message handler of this name,
+// registered in a script world of this name that no page script can enter, on the web views
+// of windows that have the bridge. The extension looks for it as each document starts; the
+// engine hands every page its handlers when it creates the page, before any document. A page
+// that a `window.open` made carries its opener's handlers in the web process, mark included;
+// such a page has an opener, which the main window's never has.
+inline constexpr const char* bridge_mark_handler = "dorvatakBridge";
+inline constexpr const char* bridge_mark_world = "dorvatak-bridge-mark";
+
 }  // namespace dorvatak::bridge

@@ -15,6 +15,7 @@ ForeignOriginBarWidget::ForeignOriginBarWidget(std::function<void()> on_back) : 
     // The button takes the window back to the application's start address.
     const std::string back_label(text::text(text::Key::back_to_application));
     GtkWidget* button = gtk_button_new_with_label(back_label.c_str());
+    button_ = button;
     gtk_button_set_image(GTK_BUTTON(button),
                          gtk_image_new_from_icon_name("go-previous-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
@@ -44,7 +45,10 @@ void ForeignOriginBarWidget::show(const std::optional<navigation::ForeignOriginB
     const char* icon = bar->failed   ? "dialog-error-symbolic"
                        : bar->secure ? "channel-secure-symbolic"
                                      : "channel-insecure-symbolic";
-    gtk_image_set_from_icon_name(GTK_IMAGE(icon_), icon, GTK_ICON_SIZE_BUTTON);
+    gtk_image_set_from_icon_name(GTK_IMAGE(icon_), bar->notice ? "dialog-information-symbolic" : icon,
+                                 GTK_ICON_SIZE_BUTTON);
+    // A notice over the application has nothing to go back from.
+    gtk_widget_set_visible(button_, !bar->notice);
     gtk_label_set_text(GTK_LABEL(label_), bar->text.c_str());
     gtk_widget_set_tooltip_text(label_, bar->text.c_str());
     gtk_widget_show(box_);

@@ -11,7 +11,7 @@
 
 namespace dorvatak::gtk {
 
-// The slim bar above the main window's web view while it shows another site. It shows what
+// The slim bar above a window's web view while it shows another site, or a notice. It shows what
 // the core decided and reports the button; it decides nothing.
 class ForeignOriginBarWidget {
 public:
@@ -28,6 +28,7 @@ private:
     static void on_clicked(GtkButton*, gpointer self);
 
     GtkWidget* box_ = nullptr;  // a reference of ours until the window holds it
+    GtkWidget* button_ = nullptr;
     GtkWidget* icon_ = nullptr;
     GtkWidget* label_ = nullptr;
     std::function<void()> on_back_;

@@ -170,8 +170,6 @@ gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
     return FALSE;
 }
 
-namespace {
-
 keys::Chord chord_of(const GdkEventKey* event) {
     const guint state = event->state & gtk_accelerator_get_default_mod_mask();
     const char* name = gdk_keyval_name(gdk_keyval_to_lower(event->keyval));
@@ -180,8 +178,6 @@ keys::Chord chord_of(const GdkEventKey* event) {
     for (char& c : chord.key) c = static_cast<char>(g_ascii_tolower(c));
     return chord;
 }
-
-}  // namespace
 
 // A key of the shell's own. The page sees it first, as in a browser: WebKit takes the event,
 // hands it to the page, and when the page did not prevent its default action delivers it to

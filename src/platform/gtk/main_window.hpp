@@ -102,6 +102,9 @@ private:
     std::vector<SignalConnection> signals_;
 };
 
+// A key press as the core's key table reads it.
+keys::Chord chord_of(const GdkEventKey* event);
+
 // Monitors of the default display in physical pixels.
 std::vector<Monitor> display_monitors();
 

@@ -13,7 +13,7 @@ MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, pla
     : loop(g_main_loop_new(nullptr, FALSE)),
       app(setup.default_icon, loop.get()),
       engine(setup),
-      window(setup.window, setup.default_icon, engine.create_web_view(), app, events),
+      window(setup.window, setup.default_icon, engine.create_web_view(setup.window.label), app, events),
       bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app, events),
       permission_dialog(window.gtk_window()),
       permission_requests(window.web_view(), app, events),

@@ -8,6 +8,8 @@
 #include "core/permissions/engine_allowances.hpp"
 #include "core/spelling/spell_languages.hpp"
 #include "core/text/texts.hpp"
+#include "core/window/main_window.hpp"
+#include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/files.hpp"
 
@@ -85,7 +87,7 @@ WebKitPermissionState engine_state(permissions::State state) {
 }  // namespace
 
 WebEngine::WebEngine(const platform::MainWindowSetup& setup)
-    : pages_(setup.pages), scope_(setup.app_origin, config::local_origin) {
+    : pages_(setup.pages), scope_(setup.app_origin, config::local_origin, setup.trusted_origins) {
     const auto& id = setup.bundle_identifier;
     const std::string data_dir = user_data_directory(id);
     const std::string cache_dir = user_cache_directory(id);
@@ -135,6 +137,9 @@ WebEngine::WebEngine(const platform::MainWindowSetup& setup)
     webkit_web_context_set_spell_checking_languages(context_.get(), language_names.data());
 
     content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler_in_world(
+        content_manager_.get(), bridge::bridge_mark_handler, bridge::bridge_mark_world);
+    plain_content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     settings_ = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings_.get(), setup.window.devtools ? TRUE : FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings_.get(), FALSE);
@@ -159,16 +164,20 @@ WebEngine::WebEngine(const platform::MainWindowSetup& setup)
 
 WebEngine::~WebEngine() { signals_.clear(); }
 
-WebKitWebView* WebEngine::create_web_view() {
-    return answer_queries_of(
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
-                                     content_manager_.get(), "settings", settings_.get(), nullptr)));
+WebKitUserContentManager* WebEngine::content_manager_for(std::string_view label) const {
+    return window::gets_bridge(label) ? content_manager_.get() : plain_content_manager_.get();
 }
 
-WebKitWebView* WebEngine::create_related_view(WebKitWebView* opener) {
+WebKitWebView* WebEngine::create_web_view(std::string_view label) {
+    return answer_queries_of(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                     content_manager_for(label), "settings", settings_.get(), nullptr)));
+}
+
+WebKitWebView* WebEngine::create_related_view(WebKitWebView* opener, std::string_view label) {
     return answer_queries_of(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",
-                                     content_manager_.get(), "settings", settings_.get(), nullptr)));
+                                     content_manager_for(label), "settings", settings_.get(), nullptr)));
 }
 
 // The queries the engine passes on from any of its views are answered by the core, so that

@@ -29,11 +29,14 @@ public:
     WebKitWebContext* context() const { return context_.get(); }
     const navigation::AppScope& scope() const { return scope_; }
 
-    // A new web view with the shell's settings; the caller owns the floating reference.
-    WebKitWebView* create_web_view();
-    // A new web view in the same web process as `opener`, so that the two documents can
-    // reach each other (`window.opener`); the caller owns the floating reference.
-    WebKitWebView* create_related_view(WebKitWebView* opener);
+    // A new web view with the shell's settings for the window labelled `label`, whose pages
+    // get the bridge when the core gives that window one; the caller owns the floating
+    // reference.
+    WebKitWebView* create_web_view(std::string_view label);
+    // A new web view in the same web process and session as `opener`, so that the two
+    // documents can reach each other (`window.opener`) and share the application's cookies;
+    // the caller owns the floating reference.
+    WebKitWebView* create_related_view(WebKitWebView* opener, std::string_view label);
     // Starts the view on `url` and keeps it on the remote page through network failures.
     void load_remote(WebKitWebView* view, const std::string& url);
 
@@ -61,12 +64,14 @@ private:
     void handle_failure(WebKitWebView* view, const std::string& uri, offline::LoadFailure failure);
     void schedule_retry(offline::OfflineRetry::Delay delay);
     void retry_now();
+    WebKitUserContentManager* content_manager_for(std::string_view label) const;
 
     const pages::PageSet& pages_;
     navigation::AppScope scope_;
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;
-    GObjectPtr<WebKitUserContentManager> content_manager_;
+    GObjectPtr<WebKitUserContentManager> content_manager_;        // carries the bridge's mark
+    GObjectPtr<WebKitUserContentManager> plain_content_manager_;  // for windows without the bridge
     GObjectPtr<WebKitSettings> settings_;
     GObjectPtr<WebKitWebsitePolicies> sound_allowed_;
     WebKitWebView* view_ = nullptr;  // the one view kept on the remote page

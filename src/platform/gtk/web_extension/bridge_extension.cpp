@@ -44,6 +44,9 @@ struct PageBridge {
     PageBridge& operator=(const PageBridge&) = delete;
 
     WebKitWebPage* page;
+    // Whether a document of this page ever had an opener: the page is then a window another
+    // page opened, whatever it does with `window.opener` later.
+    bool opened_by_a_page = false;
     // The document the bridge was last installed in, counted so that a function or a reply
     // of an earlier document can tell that it is stale. The back-forward cache is off in
     // this shell, so every document on screen went through an install.
@@ -300,11 +303,41 @@ void restrict_frames_of(WebKitScriptWorld* shell_world, WebKitFrame* frame) {
                                              length, "dorvatak://frame_policy.js", 1));
 }
 
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer shell_world) {
-    restrict_frames_of(static_cast<WebKitScriptWorld*>(shell_world), frame);
+// Whether the web view of `frame` carries the bridge's mark: its handler, visible only in the
+// mark's own world, where no page script runs.
+bool carries_bridge_mark(WebKitScriptWorld* mark_world, WebKitFrame* frame) {
+    const auto context = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, mark_world));
+    const std::string probe = std::string(
+                                  "typeof webkit === 'object' && typeof webkit.messageHandlers === 'object' && "
+                                  "typeof webkit.messageHandlers.") +
+                              dorvatak::bridge::bridge_mark_handler + " === 'object'";
+    const auto found = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate(context.get(), probe.c_str(), -1));
+    return found && jsc_value_to_boolean(found.get());
+}
+
+// Whether the document of `frame` has an opener, read in the mark's world, where no page
+// script can replace what `window.opener` reads.
+bool has_opener(WebKitScriptWorld* mark_world, WebKitFrame* frame) {
+    const auto context = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, mark_world));
+    const auto found = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate(context.get(), "window.opener !== null", -1));
+    return found && jsc_value_to_boolean(found.get());
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
+    restrict_frames_of(static_cast<WebKitScriptWorld*>(data), frame);
     if (!webkit_frame_is_main_frame(frame)) return guard_inner_frame(world, frame);
+    auto* mark_world = static_cast<WebKitScriptWorld*>(data);
     auto* bridge = static_cast<PageBridge*>(g_object_get_data(G_OBJECT(page), "dorvatak-bridge"));
-    if (bridge) install(bridge, world, frame);
+    if (!bridge) return;
+    // Windows other than the main one (pop-ups, the application's new windows) get no
+    // bridge at all: not even an object that would tell their sites the shell is there.
+    if (!bridge->opened_by_a_page && has_opener(mark_world, frame)) bridge->opened_by_a_page = true;
+    if (bridge->opened_by_a_page) return;
+    // A new page's initial empty document gets none either: no document of the shell's or
+    // the application's is one.
+    const char* uri = webkit_frame_get_uri(frame);
+    if (!uri || !*uri) return;
+    if (carries_bridge_mark(mark_world, frame)) install(bridge, world, frame);
 }
 
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -358,8 +391,9 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
-    // The world lives as long as the web process.
-    WebKitScriptWorld* shell_world = webkit_script_world_new();
+    // The shell's own world, where the bridge's mark is read and frames get their policy,
+    // lives as long as the web process.
+    WebKitScriptWorld* mark_world = webkit_script_world_new_with_name(dorvatak::bridge::bridge_mark_world);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                     shell_world);
+                     mark_world);
 }
