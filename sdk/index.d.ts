@@ -89,7 +89,7 @@ export interface ShellFunctions {
   hideWindow(label?: string): Promise<null>;
   /** `compact_window`: leaves full screen, drops the minimum size and the frame, keeps the window on top, sets the content size */
   compactWindow(width: number, height: number): Promise<null>;
-  /** `restore_window`: back to a framed, normal window of 1280 × 840 with the minimum 960 × 600, centred */
+  /** `restore_window`: back to a framed, normal window of 1280 × 840 with the minimum 960 × 600, centred; on a smaller desktop the shell asks for the same and the window manager fits the window in */
   restoreWindow(): Promise<null>;
   /** `clamp_window`: pulls the window's top-left corner into its monitor's work area (80 px from the right, 60 px from the bottom) */
   clampWindow(): Promise<null>;
@@ -359,7 +359,7 @@ export interface WindowFunctions {
 export interface WindowStateFunctions {
   /** `window_state.filename`: `".window-state.json"` */
   filename(): Promise<string>;
-  /** `window_state.save`: the main window's record is refreshed from the live window and the file written, as at exit. At most one write a second: a call within a second of the last write is answered by one write at the end of that second, with the state as it is then, so a burst of calls costs one write and the file holds the latest state (a call still waiting at the exit is answered by the exit's own write) */
+  /** `window_state.save`: the main window's record is refreshed from the live window and the file written, as at exit (a hidden window keeps the size and place it last had on the screen). At most one write a second: a call within a second of the last write is answered by one write at the end of that second, with the state as it is then, so a burst of calls costs one write and the file holds the latest state (a call still waiting at the exit is answered by the exit's own write) */
   save(): Promise<null>;
   /** `window_state.restore`: the saved record is applied as at start; no saved record, or a file that does not read, changes nothing */
   restore(label?: string): Promise<null>;
