@@ -95,7 +95,7 @@ Result<RgbaImage> PixbufImageCodec::load(const std::string& path) {
         ~FdCloser() { close(fd); }
     } closer{fd};
 
-    struct stat info {};
+    struct stat info = {};
     if (fstat(fd, &info) != 0) return failure(quoted(path) + " cannot be examined: " + std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return failure(quoted(path) + " is not a regular file");
     if (info.st_size > max_image_file_bytes) {

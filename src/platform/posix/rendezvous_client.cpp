@@ -96,14 +96,14 @@ HandOverOutcome answer_of(int fd) {
 bool make_private_directory(const std::string& path) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     // Whatever is there now must be our own directory, not a link to somewhere else.
-    struct stat info {};
+    struct stat info = {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return false;
     if ((info.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0) return false;
     return true;
 }
 
 HandOverOutcome hand_over(const std::string& path, std::string_view message) {
-    struct stat info {};
+    struct stat info = {};
     if (lstat(path.c_str(), &info) != 0)
         return errno == ENOENT ? HandOverOutcome::nobody_listening : HandOverOutcome::unreachable;
     // Someone else's file, a link or a directory at our path: never talk to it and never
