@@ -10,6 +10,7 @@ import time
 
 from harness import (HERE, ORIGIN, AppServer, Session, check, invoke, main, start_with_app, terminate,
                      wait_until)
+from page_window import bar_gone, bar_shown, click_in, go
 
 APP_PORT = int(ORIGIN.rsplit(":", 1)[1])
 OTHER_PORT = APP_PORT + 1
@@ -39,40 +40,6 @@ a.textContent = 'link';
 a.style.cssText = 'position:fixed;left:0;top:0;right:0;bottom:0;display:block';
 document.body.appendChild(a);
 return true;"""
-
-
-def click_in(s, window, dx=None, dy=None):
-    g = s.geometry(window)
-    x = g["x"] + (g["width"] // 2 if dx is None else dx)
-    y = g["y"] + (g["height"] // 2 if dy is None else dy)
-    s.x("xdotool", "mousemove", "--sync", str(x), str(y))
-    s.x("xdotool", "click", "1")
-
-
-def top_of_client(s, window):
-    """The colours down the client area's right side, clear of the page's text: where the
-    bar ends and the page starts."""
-    g = s.geometry(window)
-    shot = s.screenshot(s.root / "bar.png")
-    return [s.pixel(shot, g["x"] + g["width"] - 20, g["y"] + dy) for dy in (2, 12, 24, 60, 120)]
-
-
-def go(page, address):
-    """Sends the page's window to `address` by script. The page's answer would race the
-    navigation, so none is awaited."""
-    page.jobs.put({"id": -1, "code": f"location.href = {json.dumps(address)};"})
-
-
-def bar_shown(s, window, page_colour):
-    """The bar is above the page: the client area's top rows are not the page's colour,
-    while further down they are."""
-    colours = top_of_client(s, window)
-    return colours[0] != page_colour and colours[-1] == page_colour
-
-
-def bar_gone(s, window, page_colour):
-    colours = top_of_client(s, window)
-    return all(colour == page_colour for colour in colours)
 
 
 def bar_height(s, window):

@@ -11,6 +11,7 @@ import time
 import urllib.request
 
 from harness import (HERE, ORIGIN, SHELL, AppServer, Session, check, main, start_with_app, terminate, wait_until)
+from page_window import bar_gone, bar_shown, click_in, go
 
 APP_PORT = int(ORIGIN.rsplit(":", 1)[1])
 TRUSTED_PORT = APP_PORT + 1
@@ -26,35 +27,6 @@ BLANK_BACKGROUND = "FFFFFF"
 
 def recorded(log):
     return [line for line in log.read_text().splitlines() if line]
-
-
-def go(page, address):
-    """Sends the page's window to `address` by script, without waiting for an answer that
-    would race the navigation."""
-    page.jobs.put({"id": -1, "code": f"location.href = {json.dumps(address)};"})
-
-
-def click_in(s, window, dx=None, dy=None):
-    g = s.geometry(window)
-    x = g["x"] + (g["width"] // 2 if dx is None else dx)
-    y = g["y"] + (g["height"] // 2 if dy is None else dy)
-    s.x("xdotool", "mousemove", "--sync", str(x), str(y))
-    s.x("xdotool", "click", "1")
-
-
-def top_of_client(s, window):
-    g = s.geometry(window)
-    shot = s.screenshot(s.root / "bar.png")
-    return [s.pixel(shot, g["x"] + g["width"] - 20, g["y"] + dy) for dy in (2, 12, 24, 60, 120)]
-
-
-def bar_shown(s, window, page_colour):
-    colours = top_of_client(s, window)
-    return colours[0] != page_colour and colours[-1] == page_colour
-
-
-def bar_gone(s, window, page_colour):
-    return all(colour == page_colour for colour in top_of_client(s, window))
 
 
 def full_window_button(script):

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/posix/descriptor.hpp"
+
 namespace dorvatak::posix {
 
 namespace {
@@ -22,21 +24,6 @@ using platform::HandOverOutcome;
 // this long before the running copy counts as unreachable.
 constexpr time_t connect_wait_seconds = 9;
 constexpr time_t send_wait_seconds = 5;
-
-// Closes the descriptor whatever way the hand-over ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool set_send_timeout(int fd, time_t seconds) {
     const timeval timeout{.tv_sec = seconds, .tv_usec = 0};

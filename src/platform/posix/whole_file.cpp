@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "platform/posix/descriptor.hpp"
+
 namespace dorvatak::posix {
 
 namespace {
@@ -16,20 +18,6 @@ namespace {
 constexpr std::string_view name_letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t random_part = 6;
 constexpr int name_attempts = 100;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 class Directory {
 public:
