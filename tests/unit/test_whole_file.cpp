@@ -54,7 +54,7 @@ TEST_F(WholeFile, ReplacesTheFileAndLeavesNothingBesideIt) {
     ASSERT_TRUE(write_whole_file(path, "{\"second\": 2}\n"));
     EXPECT_EQ(contents(path), "{\"second\": 2}\n");
     EXPECT_EQ(entries(config), std::set<std::string>{".window-state.json"});
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
     ASSERT_EQ(stat(config.c_str(), &info), 0);

@@ -69,7 +69,7 @@ struct RendezvousServer::Pending {
 };
 
 bool RendezvousServer::listen(const std::string& path, Listener on_message) {
-    struct stat info {};
+    struct stat info = {};
     if (lstat(path.c_str(), &info) == 0) {
         if (info.st_uid != getuid() || S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)) return false;
         unlink(path.c_str());  // left behind by a copy that did not exit cleanly
@@ -206,7 +206,7 @@ void RendezvousServer::stop() {
     }
     // Remove the file only if it is still the one this process bound: a copy started after
     // ours may have replaced it.
-    struct stat info {};
+    struct stat info = {};
     if (!path_.empty() && lstat(path_.c_str(), &info) == 0 && info.st_ino == inode_) unlink(path_.c_str());
     path_.clear();
 }

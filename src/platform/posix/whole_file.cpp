@@ -50,7 +50,7 @@ bool make_directories(const std::string& directory) {
         if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (end == std::string::npos) break;
     }
-    struct stat info {};
+    struct stat info = {};
     return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -144,7 +144,7 @@ void remove_unfinished_writes(const std::string& path) {
     }
     while (const dirent* entry = readdir(listing.get())) {
         if (!is_temporary_name_of(entry->d_name, place.name)) continue;
-        struct stat info {};
+        struct stat info = {};
         if (fstatat(directory.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         // Only what a write of ours could have made: not a link, not someone else's file.
         if (!S_ISREG(info.st_mode) || info.st_uid != getuid()) continue;
