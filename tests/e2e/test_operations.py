@@ -173,11 +173,17 @@ def case_monitors_and_the_pointer_match_the_x_server():
         check("DT-1 1600/423x900/238+100+50" in listed, f"the X server's monitors: {listed}")
         area = reserve_top_strip(s, 80)
         server, shell, window = started(s)
-        # A monitor is named after its output, as the desktop's display settings name it.
-        want = {"name": "screen", "position": {"x": 100, "y": 50}, "size": {"width": 1600, "height": 900},
+        # The name is the toolkit's name of the X server's monitor. For a monitor the X server
+        # makes for an output the two names are one, the output's; a monitor made by hand has
+        # a name of its own, which GTK 3.24.49 reports where older releases report its
+        # output's. The X server refuses to give a monitor an output's name, so either of the
+        # two is the X server's monitor; anything else is not.
+        monitors = value(server, "window.available_monitors")
+        check(len(monitors) == 1 and monitors[0].get("name") in ("DT-1", "screen"), f"monitors: {monitors}")
+        want = {"name": monitors[0]["name"], "position": {"x": 100, "y": 50}, "size": {"width": 1600, "height": 900},
                 "workArea": {"position": {"x": area[0], "y": area[1]}, "size": {"width": area[2], "height": area[3]}},
                 "scaleFactor": 1}
-        check(value(server, "window.available_monitors") == [want], f"monitors: {value(server, 'window.available_monitors')}")
+        check(monitors == [want], f"monitors: {monitors}")
         check(value(server, "window.primary_monitor") == want, "primary monitor")
         check(value(server, "window.current_monitor", '{"label": "main"}') == want, "current monitor")
         for x, y, inside in ((100, 50, True), (99, 50, False), (1699, 949, True), (1700, 949, False),

@@ -37,6 +37,17 @@ def settled_size(s, window, quiet=1.5):
     return size
 
 
+def window_manager_caught_up(s, window):
+    """Returns once the window manager has handled every request that reached the X server
+    before this call. It handles them in their order, so it answers a request of the test's
+    own (leaving the window out of pagers, then not: nothing the shell or the case looks at)
+    only after them."""
+    for change, skipped in (("add", True), ("remove", False)):
+        s.x("wmctrl", "-i", "-r", window, "-b", f"{change},skip_pager")
+        wait_until(lambda: ("_NET_WM_STATE_SKIP_PAGER" in s.x("xprop", "-id", window, "_NET_WM_STATE").stdout) == skipped,
+                   60, what=f"the window manager to {change} the window's skip-pager state")
+
+
 def case_navigation_takes_the_bridge_at_once():
     """A page keeps its rights exactly as long as it is on screen. Calls of the application
     still under way when the window moves to another origin change nothing once the other
@@ -60,7 +71,11 @@ def case_navigation_takes_the_bridge_at_once():
         report = json.loads(foreign.loaded[0])
         check(report["first"] == ["err", "Command show_window not allowed by ACL"], f"first call: {report}")
         # The window manager may still be settling the last sizes that were asked for before
-        # the navigation; once it has, nothing from the old page moves the window again.
+        # the navigation; once it has, nothing from the old page moves the window again. A
+        # burst like this one leaves it thousands of requests to work through (each compact
+        # request asks again for the window's state), which takes it longer than any quiet
+        # spell a timing could assume, so the case waits for it to have caught up first.
+        window_manager_caught_up(s, window)
         landed = settled_size(s, window)
         time.sleep(2)
         check(inner_size(s, window) == landed, "a call of the previous page acted after the navigation")
