@@ -1,6 +1,6 @@
 """What the link and trusted-content cases do to a window and read off it: send its page
-somewhere by script, click in it, and tell from the pixels whether the foreign-origin bar is
-above the page."""
+somewhere by script, cover it with a button to click, click in it, and tell from the pixels
+whether the foreign-origin bar is above the page."""
 import json
 
 
@@ -35,3 +35,14 @@ def bar_shown(s, window, page_colour):
 
 def bar_gone(s, window, page_colour):
     return all(colour == page_colour for colour in top_of_client(s, window))
+
+
+def full_window_button(script):
+    """A button over the whole page that runs `script` when the user clicks it."""
+    return f"""
+const b = document.createElement('button');
+b.textContent = 'go';
+b.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%';
+b.onclick = () => {{ {script} }};
+document.body.appendChild(b);
+return true;"""

@@ -10,7 +10,7 @@ import time
 
 from harness import (HERE, ORIGIN, AppServer, Session, check, invoke, main, start_with_app, terminate,
                      wait_until)
-from page_window import bar_gone, bar_shown, click_in, go
+from page_window import bar_gone, bar_shown, click_in, full_window_button, go
 
 APP_PORT = int(ORIGIN.rsplit(":", 1)[1])
 OTHER_PORT = APP_PORT + 1
@@ -192,17 +192,6 @@ def case_unreachable_foreign_site_is_not_retried():
         check(server.loaded[-1] == ORIGIN + "/", f"the start address: {server.loaded}")
         wait_until(lambda: bar_gone(s, window, APP_BACKGROUND), 20, 0.3, what="the bar to go")
         terminate(shell)
-
-
-def full_window_button(script):
-    """A button over the whole page that runs `script` when the user clicks it."""
-    return f"""
-const b = document.createElement('button');
-b.textContent = 'go';
-b.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%';
-b.onclick = () => {{ {script} }};
-document.body.appendChild(b);
-return true;"""
 
 
 POPUP_DONE = b"""<!doctype html><meta charset="utf-8"><title>done</title>

@@ -11,7 +11,7 @@ import time
 import urllib.request
 
 from harness import (HERE, ORIGIN, SHELL, AppServer, Session, check, main, start_with_app, terminate, wait_until)
-from page_window import bar_gone, bar_shown, click_in, go
+from page_window import bar_gone, bar_shown, click_in, full_window_button, go
 
 APP_PORT = int(ORIGIN.rsplit(":", 1)[1])
 TRUSTED_PORT = APP_PORT + 1
@@ -27,16 +27,6 @@ BLANK_BACKGROUND = "FFFFFF"
 
 def recorded(log):
     return [line for line in log.read_text().splitlines() if line]
-
-
-def full_window_button(script):
-    return f"""
-const b = document.createElement('button');
-b.textContent = 'go';
-b.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%';
-b.onclick = () => {{ {script} }};
-document.body.appendChild(b);
-return true;"""
 
 
 def case_redirect_to_an_untrusted_site_goes_to_the_browser():
