@@ -10,16 +10,9 @@ namespace {
 // The origin of the document that made an address: a blob's is the one it was made under,
 // an http(s) address's its own; a data address, or anything else, names none.
 std::optional<std::string> maker_origin(std::string_view address) {
-    auto parsed = url::parse_url(address);
-    if (!parsed) return std::nullopt;
-    url::Url found = std::move(parsed).value();
-    if (found.scheme == "blob" && found.has_opaque_path()) {
-        auto inner = url::parse_url(std::get<std::string>(found.path));
-        if (!inner) return std::nullopt;
-        found = std::move(inner).value();
-    }
-    if (found.scheme != "https" && found.scheme != "http") return std::nullopt;
-    return navigation::origin_of(found);
+    const auto found = navigation::effective_address(address);
+    if (!found || (found->scheme != "https" && found->scheme != "http")) return std::nullopt;
+    return navigation::origin_of(*found);
 }
 
 }  // namespace

@@ -23,6 +23,18 @@ std::optional<std::string> origin_of(const url::Url& address) {
     return origin;
 }
 
+std::optional<url::Url> effective_address(std::string_view address) {
+    auto parsed = url::parse_url(address);
+    if (!parsed) return std::nullopt;
+    url::Url result = std::move(parsed).value();
+    if (result.scheme == "blob" && result.has_opaque_path()) {
+        auto inner = url::parse_url(std::get<std::string>(result.path));
+        if (!inner) return std::nullopt;
+        return std::move(inner).value();
+    }
+    return result;
+}
+
 std::optional<std::string> origin_of(std::string_view address) {
     auto parsed = url::parse_url(address);
     if (!parsed) return std::nullopt;

@@ -48,4 +48,8 @@ private:
 std::optional<std::string> origin_of(const url::Url& address);
 std::optional<std::string> origin_of(std::string_view address);
 
+// The address whose origin a document has: a blob's is the address it was made under, any
+// other its own; nothing for one that does not parse.
+std::optional<url::Url> effective_address(std::string_view address);
+
 }  // namespace dorvatak::navigation

@@ -7,19 +7,6 @@ namespace dorvatak::navigation {
 
 namespace {
 
-// The address whose origin a document has: a blob's is the address it was made under.
-std::optional<url::Url> effective_address(std::string_view address) {
-    auto parsed = url::parse_url(address);
-    if (!parsed) return std::nullopt;
-    url::Url result = std::move(parsed).value();
-    if (result.scheme == "blob" && result.has_opaque_path()) {
-        auto inner = url::parse_url(std::get<std::string>(result.path));
-        if (!inner) return std::nullopt;
-        return std::move(inner).value();
-    }
-    return result;
-}
-
 std::string host_of(const url::Url& address) {
     std::string host = address.hostname();
     if (address.port) host += ":" + std::to_string(*address.port);
