@@ -90,6 +90,24 @@ def finished(server):
     return [d for d in server.evaluate("return window.__downloads;") if d["state"] in ("finished", "failed")]
 
 
+def serve_attachment(server, name, declared, write_body):
+    """Makes `server` answer /`name` as an attachment that declares `declared` bytes, its body
+    written by `write_body(handler)`; every other path as before."""
+    original = server.httpd.RequestHandlerClass.do_GET
+
+    def do_GET(handler):
+        if handler.path != "/" + name:
+            return original(handler)
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", f'attachment; filename="{name}"')
+        handler.send_header("Content-Length", str(declared))
+        handler.end_headers()
+        write_body(handler)
+
+    server.httpd.RequestHandlerClass.do_GET = do_GET
+
+
 def case_blob_downloads_with_hostile_names():
     with Session() as s:
         folder = set_downloads_folder(s)
@@ -165,22 +183,13 @@ def case_download_that_fails_half_way():
         server = AppServer()
         server.start()
         # Headers that promise a megabyte, half of it, then the connection goes.
-        original = server.httpd.RequestHandlerClass.do_GET
-
-        def do_GET(handler):
-            if handler.path != "/big.bin":
-                return original(handler)
-            handler.send_response(200)
-            handler.send_header("Content-Type", "application/octet-stream")
-            handler.send_header("Content-Disposition", 'attachment; filename="big.bin"')
-            handler.send_header("Content-Length", str(1024 * 1024))
-            handler.end_headers()
+        def half_then_gone(handler):
             handler.wfile.write(b"x" * (512 * 1024))
             handler.wfile.flush()
             handler.close_connection = True
             handler.connection.shutdown(2)
 
-        server.httpd.RequestHandlerClass.do_GET = do_GET
+        serve_attachment(server, "big.bin", 1024 * 1024, half_then_gone)
         _, shell, window = start_with_app(s, server=server)
         server.evaluate(LISTEN)
         run_without_answer(server, "location.href = '/big.bin';")
@@ -280,17 +289,8 @@ def case_a_download_larger_than_the_free_space_fails_at_once():
         declared = stat.f_bavail * stat.f_frsize + (2 << 30)
         server = AppServer()
         server.start()
-        original = server.httpd.RequestHandlerClass.do_GET
-
-        def do_GET(handler):
-            if handler.path != "/huge.iso":
-                return original(handler)
-            handler.send_response(200)
-            handler.send_header("Content-Type", "application/octet-stream")
-            handler.send_header("Content-Disposition", 'attachment; filename="huge.iso"')
-            handler.send_header("Content-Length", str(declared))
-            handler.end_headers()
-            # A little, then a trickle for as long as the shell keeps reading.
+        # A little, then a trickle for as long as the shell keeps reading.
+        def trickle(handler):
             try:
                 handler.wfile.write(b"x" * 65536)
                 for _ in range(300):
@@ -301,7 +301,7 @@ def case_a_download_larger_than_the_free_space_fails_at_once():
                 pass
             handler.close_connection = True
 
-        server.httpd.RequestHandlerClass.do_GET = do_GET
+        serve_attachment(server, "huge.iso", declared, trickle)
         _, shell, window = start_with_app(s, server=server)
         server.evaluate(LISTEN)
         run_without_answer(server, "location.href = '/huge.iso';")
