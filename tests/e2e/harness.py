@@ -479,6 +479,11 @@ class Session:
             ["parec", f"--device={SOUND_SINK}.monitor", "--format=s16le", "--channels=2", "--rate=44100",
              "--raw", str(path)], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(recorder)
+        # What plays before the recorder is connected is lost: wait until the server lists it.
+        wait_until(lambda: recorder.poll() is not None or run(
+            "pactl", "list", "short", "source-outputs", check_status=False, env=self.env,
+            **self.as_user).stdout.strip(), 20, what="the recorder to connect")
+        check(recorder.poll() is None, f"parec exited: {recorder.returncode}")
         return recorder
 
     def __exit__(self, exc_type, exc, traceback):

@@ -4,6 +4,7 @@ Permissions API reads the user's answers, sound plays without a click, storage a
 cross-origin isolation. Other sites and windows keep the engine's own rules."""
 import array
 import json
+import time
 
 from harness import (HERE, ORIGIN, AppServer, Session, check, main, start_with_app, terminate, wait_until)
 from test_permissions import ASK_LOCATION, ASK_MICROPHONE, through_the_dialog
@@ -128,10 +129,15 @@ def case_the_application_plays_sound_without_a_click():
         recording = s.root / "sink.raw"
         recorder = s.record_sound(recording)
         check(server.evaluate(TONE) == "playing", "the application's sound did not start without a click")
-        server.evaluate("await new Promise(r => setTimeout(r, 1500)); window.tone.pause(); return true;")
+        # The tone loops until the sink has heard it: on a busy machine the engine's audio
+        # pipeline may take a while to reach the sound server after play() resolves. The tone
+        # is at half of full scale; a peak of a tenth is unmistakably it.
+        deadline = time.monotonic() + 15
+        while peak_of(recording) <= 3000 and time.monotonic() < deadline:
+            time.sleep(0.25)
+        server.evaluate("window.tone.pause(); return true;")
         recorder.terminate()
         recorder.wait(5)
-        # The tone is at half of full scale; a peak of a tenth is unmistakably it.
         check(peak_of(recording) > 3000, f"the sink heard a peak of {peak_of(recording)}")
 
         # Another site in the window keeps the engine's rule: no sound before a click.
