@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/music/base64.hpp"
-#include "core/music/music_library.hpp"
+#include "music/base64.hpp"
+#include "music/music_library.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "../tests/unit/fake_platform.hpp"
 #include "../tests/unit/operations_fixture.hpp"
-#include "core/bridge/invocation_router.hpp"
+#include "page_calls/invocation_router.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ void route(benchmark::State& state, const char* command, Json args) {
     Router shell;
     const auto& router = shell.router;
     fakes::FakeApplication app;
-    const platform::PageSender sender{"https://app.dorvatak.com/inbox?tab=2#top", "main", "main"};
+    const desktop::PageSender sender{"https://app.dorvatak.com/inbox?tab=2#top", "main", "main"};
     std::size_t replies = 0;
     for (auto _ : state) {
         Invocation invocation{command, args, Responder([&](Reply) { ++replies; }, "dropped")};

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/music/music_library.hpp"
+#include "music/music_library.hpp"
 
 namespace {
 

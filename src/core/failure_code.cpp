@@ -1,4 +1,4 @@
-#include "core/failure_code.hpp"
+#include "failure_code.hpp"
 
 namespace dorvatak {
 

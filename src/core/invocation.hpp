@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/reply.hpp"
+#include "reply.hpp"
 
 namespace dorvatak {
 

@@ -1,4 +1,4 @@
-#include "core/reply.hpp"
+#include "reply.hpp"
 
 namespace dorvatak {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/failure_code.hpp"
+#include "failure_code.hpp"
 
 namespace dorvatak {
 

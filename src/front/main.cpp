@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "core/config/bundle_identifier.hpp"
-#include "core/single_instance/hand_over_message.hpp"
-#include "core/single_instance/rendezvous_location.hpp"
-#include "core/startup/command_line.hpp"
-#include "core/text/texts.hpp"
+#include "config/bundle_identifier.hpp"
 #include "front/shell_program.hpp"
 #include "platform/posix/launch_environment.hpp"
 #include "platform/posix/rendezvous_client.hpp"
+#include "single_instance/hand_over_message.hpp"
+#include "single_instance/rendezvous_location.hpp"
+#include "startup/command_line.hpp"
+#include "text/texts.hpp"
 
 int main(int argc, char** argv) {
     using namespace dorvatak;
@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
     const std::string message = single_instance::encode_hand_over(posix::working_directory().value_or(""), arguments,
                                                                   posix::launch_token().value_or(""));
     const auto outcome = posix::hand_over(socket_path, message);
-    if (outcome == platform::HandOverOutcome::delivered) return 0;
+    if (outcome == desktop::HandOverOutcome::delivered) return 0;
     // A copy that took the launch and may still act on it late: a second copy of the shell
     // would hand the same launch over once more.
-    if (outcome == platform::HandOverOutcome::unanswered) {
+    if (outcome == desktop::HandOverOutcome::unanswered) {
         std::fprintf(stderr, "%s\n", std::string(text::text(text::Key::second_launch_unanswered)).c_str());
         return front::startup_failure_status;
     }

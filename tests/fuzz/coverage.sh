@@ -23,7 +23,7 @@ cmake --build "$build" -j"${JOBS:-2}" --target dorvatak_fuzzers >/dev/null
 
 # The parser files each target is about.
 declare -A files=(
-  [fuzz_invocation]="src/core/bridge/ src/core/dispatch/ src/core/operations/ src/core/policy/gate.cpp src/core/policy/admission.cpp"
+  [fuzz_invocation]="src/core/page_calls/ src/core/policy/gate.cpp src/core/policy/admission.cpp"
   [fuzz_page_lookup]="src/core/pages/page_set.cpp"
   [fuzz_hand_over]="src/core/single_instance/hand_over_message.cpp"
   [fuzz_window_state]="src/core/window_state/window_record.cpp"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/music/base64.hpp"
 #include "fuzz_check.hpp"
+#include "music/base64.hpp"
 
 using namespace dorvatak;
 

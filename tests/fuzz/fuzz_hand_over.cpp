@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/single_instance/hand_over_message.hpp"
-#include "core/text/utf8.hpp"
 #include "fuzz_check.hpp"
+#include "single_instance/hand_over_message.hpp"
+#include "text/utf8.hpp"
 
 using namespace dorvatak;
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "core/bridge/invocation_router.hpp"
-#include "core/dispatch/arguments.hpp"
-#include "core/operations/operation_table.hpp"
-#include "core/policy/admission.hpp"
-#include "core/policy/catalogue.hpp"
-#include "core/policy/gate.hpp"
-#include "core/resources/menu.hpp"
 #include "fuzz_check.hpp"
 #include "operations_fixture.hpp"
+#include "page_calls/arguments/arguments.hpp"
+#include "page_calls/invocation_router.hpp"
+#include "page_calls/operations/operation_table.hpp"
+#include "policy/admission.hpp"
+#include "policy/catalogue.hpp"
+#include "policy/gate.hpp"
+#include "resources/menu.hpp"
 
 using namespace dorvatak;
 
@@ -267,7 +267,7 @@ void check_menus(Fixture& fixture, const std::vector<resources::Handle>& handles
 }
 
 void menu_graph(FuzzedDataProvider& input, Fixture& fixture, fakes::DesktopFake& desktop, fakes::ReplyLog& log,
-                const platform::PageSender& sender) {
+                const desktop::PageSender& sender) {
     std::vector<resources::Handle> handles;
     const auto some_handle = [&]() -> Json {
         if (handles.empty() || input.ConsumeIntegralInRange<int>(0, 15) == 0)
@@ -346,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fixture.reset();
     FuzzedDataProvider input(data, size);
 
-    platform::PageSender sender{page_address(input), "main", "main"};
+    desktop::PageSender sender{page_address(input), "main", "main"};
     if (input.ConsumeIntegralInRange<int>(0, 7) == 0) sender.window_label = input.ConsumeRandomLengthString(8);
     sender.webview_label = sender.window_label;
 
@@ -357,7 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fakes::ReplyLog log;
     // Now and then an input is a menu graph instead, only the page's menu calls.
     if (input.ConsumeIntegralInRange<int>(0, 3) == 0) {
-        menu_graph(input, fixture, desktop, log, platform::PageSender{app_origin + std::string("/"), "main", "main"});
+        menu_graph(input, fixture, desktop, log, desktop::PageSender{app_origin + std::string("/"), "main", "main"});
         return 0;
     }
 

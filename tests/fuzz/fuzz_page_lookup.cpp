@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/pages/page_set.hpp"
-#include "core/text/utf8.hpp"
 #include "fuzz_check.hpp"
+#include "pages/page_set.hpp"
+#include "text/utf8.hpp"
 
 using namespace dorvatak;
 

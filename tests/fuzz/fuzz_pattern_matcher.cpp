@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/text/utf8.hpp"
-#include "core/url/pattern_matcher.hpp"
-#include "core/url/pattern_string.hpp"
 #include "fuzz_check.hpp"
+#include "text/utf8.hpp"
+#include "url/pattern_matcher.hpp"
+#include "url/pattern_string.hpp"
 
 using namespace dorvatak;
 

@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/policy/page_origin.hpp"
-#include "core/text/utf8.hpp"
-#include "core/url/url.hpp"
 #include "fuzz_check.hpp"
+#include "policy/page_origin.hpp"
+#include "text/utf8.hpp"
+#include "url/url.hpp"
 
 using namespace dorvatak;
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/policy/admission.hpp"
-#include "core/url/url.hpp"
-#include "core/url/url_pattern.hpp"
 #include "fuzz_check.hpp"
+#include "policy/admission.hpp"
+#include "url/url.hpp"
+#include "url/url_pattern.hpp"
 
 using namespace dorvatak;
 

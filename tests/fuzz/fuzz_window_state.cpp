@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/window_state/window_record.hpp"
 #include "fuzz_check.hpp"
+#include "window_state/window_record.hpp"
 
 using namespace dorvatak;
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/geometry.hpp"
-#include "core/icon.hpp"
-#include "core/reply.hpp"
-#include "core/result.hpp"
-#include "platform/application.hpp"
-#include "platform/tray.hpp"
-#include "platform/window.hpp"
+#include "desktop/application.hpp"
+#include "desktop/tray.hpp"
+#include "desktop/window.hpp"
+#include "geometry.hpp"
+#include "icon.hpp"
+#include "reply.hpp"
+#include "result.hpp"
 
 // Stand-ins for the desktop, for tests of the portable core. They carry requests out on
 // their own plain state, record every request in order and answer queries from fields that
@@ -33,7 +33,7 @@ namespace dorvatak::fakes {
 //   "set_outer_position(-5,20)"
 // Requests also update the fields the queries answer from (a shown window is visible, a
 // moved one reports its new position), so that a sequence of calls sees consistent state.
-class FakeWindow final : public platform::Window {
+class FakeWindow final : public desktop::Window {
 public:
     explicit FakeWindow(std::string label) : label_(std::move(label)) {}
 
@@ -124,9 +124,9 @@ private:
 };
 
 // A status icon that records "set_title(<text>)" and "set_tooltip(<text>)" in order.
-class FakeTray final : public platform::Tray {
+class FakeTray final : public desktop::Tray {
 public:
-    explicit FakeTray(platform::TrayDescription description) : description_(std::move(description)) {
+    explicit FakeTray(desktop::TrayDescription description) : description_(std::move(description)) {
         tooltip = description_.tooltip;
     }
 
@@ -136,7 +136,7 @@ public:
     bool shown = true;  // whether a panel shows it
 
     // What the icon was created from.
-    const platform::TrayDescription& description() const { return description_; }
+    const desktop::TrayDescription& description() const { return description_; }
 
     std::string_view id() const override { return description_.id; }
     void set_title(std::string_view text) override {
@@ -151,7 +151,7 @@ public:
     bool shown_by_desktop() const override { return shown; }
 
 private:
-    platform::TrayDescription description_;
+    desktop::TrayDescription description_;
 };
 
 struct Emitted {
@@ -161,7 +161,7 @@ struct Emitted {
     bool operator==(const Emitted&) const = default;
 };
 
-class FakeApplication final : public platform::Application {
+class FakeApplication final : public desktop::Application {
 public:
     FakeWindow& add_window(std::string label) {
         auto window = std::make_unique<FakeWindow>(label);
@@ -181,7 +181,7 @@ public:
     std::optional<Icon> icon;
     // When set, create_tray fails with this text and creates nothing.
     std::optional<std::string> create_tray_failure;
-    std::vector<platform::TrayDescription> tray_descriptions;
+    std::vector<desktop::TrayDescription> tray_descriptions;
     // What emit answers.
     bool emit_accepted = true;
     std::vector<Emitted> emitted;
@@ -190,20 +190,20 @@ public:
     // Every navigate request, as "label address".
     std::vector<std::string> navigated;
 
-    platform::Window* window(std::string_view label) override {
+    desktop::Window* window(std::string_view label) override {
         const auto found = windows_.find(label);
         return found == windows_.end() ? nullptr : found->second.get();
     }
     std::vector<Monitor> monitors() const override { return monitor_list; }
 
-    Result<Unit> create_tray(platform::TrayDescription description) override {
+    Result<Unit> create_tray(desktop::TrayDescription description) override {
         tray_descriptions.push_back(description);
         if (create_tray_failure) return Result<Unit>::failure(*create_tray_failure);
         auto id = description.id;
         trays_[std::move(id)] = std::make_unique<FakeTray>(std::move(description));
         return Unit{};
     }
-    platform::Tray* tray(std::string_view id) override { return fake_tray(id); }
+    desktop::Tray* tray(std::string_view id) override { return fake_tray(id); }
     const Icon* default_window_icon() const override { return icon ? &*icon : nullptr; }
 
     bool emit(std::string_view target, std::string_view event, const Json& payload) override {

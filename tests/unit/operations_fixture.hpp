@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "core/config/app_config.hpp"
-#include "core/operations/operation_table.hpp"
-#include "core/resources/resource_table.hpp"
-#include "core/window_state/window_state_service.hpp"
+#include "config/app_config.hpp"
+#include "desktop/backend.hpp"
 #include "fake_platform.hpp"
-#include "platform/backend.hpp"
+#include "page_calls/operations/operation_table.hpp"
+#include "resources/resource_table.hpp"
+#include "window_state/window_state_service.hpp"
 
 // Stand-ins for what the page's platform operations reach beyond the window and the tray,
 // and a fixture that runs one operation at a time and hands back its one reply.
 namespace dorvatak::fakes {
 
 // Details of a window, answered from fields; requests are recorded in order.
-class FakeDetails final : public platform::WindowDetails {
+class FakeDetails final : public desktop::WindowDetails {
 public:
     std::vector<std::string> requests;
     std::optional<PhysicalPosition> inner = PhysicalPosition{11, 32};
@@ -34,7 +34,7 @@ public:
     bool enabled = true;
     bool on_top = false;
     std::string window_title = "DorvaTak";
-    platform::Theme window_theme = platform::Theme::dark;
+    desktop::Theme window_theme = desktop::Theme::dark;
     std::optional<PhysicalPosition> view_position = PhysicalPosition{0, 25};
     std::optional<PhysicalSize> view_size = PhysicalSize{1280, 815};
 
@@ -51,10 +51,10 @@ public:
     bool is_enabled() const override { return enabled; }
     bool is_always_on_top() const override { return on_top; }
     std::string title() const override { return window_title; }
-    platform::Theme theme() const override { return window_theme; }
+    desktop::Theme theme() const override { return window_theme; }
     void start_dragging() override { requests.emplace_back("start_dragging"); }
     void minimize() override { requests.emplace_back("minimize"); }
-    void edit(platform::EditCommand command) override {
+    void edit(desktop::EditCommand command) override {
         requests.push_back("edit(" + std::to_string(static_cast<int>(command)) + ")");
     }
     std::optional<PhysicalPosition> webview_position() const override { return view_position; }
@@ -64,7 +64,7 @@ public:
 
 // Decodes the bytes {1, 2, 3} to one red pixel and the file "/images/red.png" to the same;
 // everything else fails with a text that names it.
-class FakeCodec final : public platform::ImageCodec {
+class FakeCodec final : public desktop::ImageCodec {
 public:
     Result<resources::RgbaImage> decode(std::span<const std::uint8_t> bytes) override {
         if (bytes.size() == 3 && bytes[0] == 1 && bytes[1] == 2 && bytes[2] == 3) return red();
@@ -82,25 +82,25 @@ private:
 };
 
 // Remembers what it was asked to show and the activation callbacks that came with it.
-class FakePresenter final : public platform::MenuPresenter {
+class FakePresenter final : public desktop::MenuPresenter {
 public:
     // Held weakly, as the presenter's contract says it must.
     struct Shown {
         std::weak_ptr<resources::MenuNode> menu;
         std::string window;
-        std::optional<platform::MenuPosition> position;
+        std::optional<desktop::MenuPosition> position;
         Activated activated;
     };
     std::vector<Shown> popups;
     std::vector<Shown> window_menus;
     std::vector<std::string> about;
 
-    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, platform::Window& window,
-                       std::optional<platform::MenuPosition> position, Activated activated) override {
+    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, desktop::Window& window,
+                       std::optional<desktop::MenuPosition> position, Activated activated) override {
         popups.push_back({menu, std::string(window.label()), position, std::move(activated)});
         return Unit{};
     }
-    void set_window_menu(platform::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+    void set_window_menu(desktop::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
                          Activated activated) override {
         window_menus.push_back({menu, std::string(window.label()), std::nullopt, std::move(activated)});
     }
@@ -111,7 +111,7 @@ public:
 
 // The application handle of FakeApplication with every facility of the operations added.
 // Each facility can be taken away to see how an operation copes without it.
-class DesktopFake final : public platform::Application {
+class DesktopFake final : public desktop::Application {
 public:
     FakeApplication base;
     FakeDetails details;
@@ -122,15 +122,15 @@ public:
     bool has_presenter = true;
     std::optional<PhysicalPosition> cursor = PhysicalPosition{-10, 20};
     std::optional<Monitor> primary;
-    std::map<platform::UserDirectory, std::string> directories;
+    std::map<desktop::UserDirectory, std::string> directories;
     std::string version = "GTK 3.24, WebKitGTK 2.50";
 
-    platform::Window* window(std::string_view label) override { return base.window(label); }
+    desktop::Window* window(std::string_view label) override { return base.window(label); }
     std::vector<Monitor> monitors() const override { return base.monitors(); }
-    Result<Unit> create_tray(platform::TrayDescription description) override {
+    Result<Unit> create_tray(desktop::TrayDescription description) override {
         return base.create_tray(std::move(description));
     }
-    platform::Tray* tray(std::string_view id) override { return base.tray(id); }
+    desktop::Tray* tray(std::string_view id) override { return base.tray(id); }
     const Icon* default_window_icon() const override { return base.default_window_icon(); }
     bool emit(std::string_view target, std::string_view event, const Json& payload) override {
         return base.emit(target, event, payload);
@@ -146,14 +146,14 @@ public:
         return true;
     }
 
-    platform::WindowDetails* window_details(std::string_view label) override {
+    desktop::WindowDetails* window_details(std::string_view label) override {
         return has_details && base.window(label) ? &details : nullptr;
     }
-    platform::ImageCodec* image_codec() override { return has_codec ? &codec : nullptr; }
-    platform::MenuPresenter* menu_presenter() override { return has_presenter ? &presenter : nullptr; }
+    desktop::ImageCodec* image_codec() override { return has_codec ? &codec : nullptr; }
+    desktop::MenuPresenter* menu_presenter() override { return has_presenter ? &presenter : nullptr; }
     std::optional<PhysicalPosition> cursor_position() const override { return cursor; }
     std::optional<Monitor> primary_monitor() const override { return primary; }
-    std::optional<std::string> user_directory(platform::UserDirectory directory) const override {
+    std::optional<std::string> user_directory(desktop::UserDirectory directory) const override {
         const auto found = directories.find(directory);
         return found == directories.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
@@ -161,23 +161,23 @@ public:
 };
 
 // Files in memory and a working directory; nothing else is used by the operations.
-class FakeBackend : public platform::Backend {
+class FakeBackend : public desktop::Backend {
 public:
     std::map<std::string, std::string> files;
     std::optional<std::string> working_directory = std::string("/home/user/work");
     bool writable = true;
 
-    platform::HandOverOutcome hand_over(const std::string&, std::string_view) override {
-        return platform::HandOverOutcome::nobody_listening;
+    desktop::HandOverOutcome hand_over(const std::string&, std::string_view) override {
+        return desktop::HandOverOutcome::nobody_listening;
     }
-    bool listen(const std::string&, platform::HandOverListener) override { return true; }
+    bool listen(const std::string&, desktop::HandOverListener) override { return true; }
     void stop_listening() override {}
     std::optional<std::string> runtime_directory() override { return std::nullopt; }
     bool make_private_directory(const std::string&) override { return false; }
     std::optional<std::string> launch_token() override { return std::nullopt; }
     std::optional<std::string> current_directory() override { return working_directory; }
     std::vector<std::string> command_line() override { return {"dorvatak"}; }
-    platform::EngineVersions engine_versions() override { return {.engine = "2.50.6", .toolkit = "3.24.38"}; }
+    desktop::EngineVersions engine_versions() override { return {.engine = "2.50.6", .toolkit = "3.24.38"}; }
     void post(std::function<void()> task) override { task(); }
     std::string config_directory(std::string_view id) override { return "/config/" + std::string(id); }
     std::optional<std::string> read_file(const std::string& path) override {
@@ -193,21 +193,21 @@ public:
     std::vector<std::string> tidied;  // the files whose unfinished writes were removed, in order
     Result<Unit> open_display() override { return Unit{}; }
     void complete_own_launch() override {}
-    Result<platform::ShortcutRegistration> register_shortcut(const shortcut::Shortcut&) override {
-        return platform::ShortcutRegistration{};
+    Result<desktop::ShortcutRegistration> register_shortcut(const shortcut::Shortcut&) override {
+        return desktop::ShortcutRegistration{};
     }
     Result<Unit> start_notifications(std::string_view) override { return Unit{}; }
 
     // The main window's life on a fake application; what a case wants to happen while the
     // loop runs is its `run_loop`.
-    Result<platform::MainWindowHandles> create_main_window(const platform::MainWindowSetup& setup,
-                                                           platform::ShellEvents&) override {
+    Result<desktop::MainWindowHandles> create_main_window(const desktop::MainWindowSetup& setup,
+                                                          desktop::ShellEvents&) override {
         life.push_back("create");
         app = std::make_unique<fakes::FakeApplication>();
         app->icon = setup.default_icon;
         if (prepare_app) prepare_app(*app);
         fakes::FakeWindow& window = app->add_window("main");
-        return platform::MainWindowHandles{*app, window};
+        return desktop::MainWindowHandles{*app, window};
     }
     void load(std::string_view address) override { life.push_back("load " + std::string(address)); }
     int run_loop() override {
@@ -226,29 +226,29 @@ public:
 };
 
 // Records the menu activations and close requests that reach the core's handlers.
-class RecordingEvents final : public platform::ShellEvents {
+class RecordingEvents final : public desktop::ShellEvents {
 public:
     std::vector<std::string> menu_items;
     std::vector<std::string> close_requests;
 
-    void window_created(platform::Application&, platform::Window&) override {}
-    void window_moved(platform::Window&, PhysicalPosition) override {}
-    void window_resized(platform::Window&, PhysicalSize) override {}
-    void close_requested(platform::Application&, platform::Window& window) override {
+    void window_created(desktop::Application&, desktop::Window&) override {}
+    void window_moved(desktop::Window&, PhysicalPosition) override {}
+    void window_resized(desktop::Window&, PhysicalSize) override {}
+    void close_requested(desktop::Application&, desktop::Window& window) override {
         close_requests.emplace_back(window.label());
     }
-    Result<Unit> setup(platform::Application&) override { return Unit{}; }
-    void reopen_requested(platform::Application&) override {}
-    void menu_item_activated(platform::Application&, std::string_view item_id) override {
+    Result<Unit> setup(desktop::Application&) override { return Unit{}; }
+    void reopen_requested(desktop::Application&) override {}
+    void menu_item_activated(desktop::Application&, std::string_view item_id) override {
         menu_items.emplace_back(item_id);
     }
-    void shortcut(platform::Application&, platform::KeyState) override {}
-    void shortcut_refused(platform::Application&, std::string_view) override {}
-    void invoke(platform::Application&, Invocation, const platform::PageSender&) override {}
-    void page_changed(platform::Application&, std::string_view) override {}
-    void shell_command(platform::Application&, platform::Window&, keys::Command) override {}
-    void notification_shown(platform::Application&) override {}
-    void exiting(platform::Application&) override {}
+    void shortcut(desktop::Application&, desktop::KeyState) override {}
+    void shortcut_refused(desktop::Application&, std::string_view) override {}
+    void invoke(desktop::Application&, Invocation, const desktop::PageSender&) override {}
+    void page_changed(desktop::Application&, std::string_view) override {}
+    void shell_command(desktop::Application&, desktop::Window&, keys::Command) override {}
+    void notification_shown(desktop::Application&) override {}
+    void exiting(desktop::Application&) override {}
 };
 
 // One operation table over the fakes, with a main window.

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "core/bridge/invocation_router.hpp"
-#include "core/failure_code.hpp"
-#include "core/policy/admission.hpp"
-#include "core/policy/catalogue.hpp"
+#include "failure_code.hpp"
 #include "operations_fixture.hpp"
+#include "page_calls/invocation_router.hpp"
+#include "policy/admission.hpp"
+#include "policy/catalogue.hpp"
 
 // The description of the bridge (policy/bridge.json), from which the page's package and the
 // documents are generated, against what the shell really admits and implements: every admitted
@@ -107,8 +107,8 @@ TEST(CallRegistry, ARepeatedNameKeepsItsFirstHandlerAndIsNoted) {
     bridge::CallRegistry registry;
     int first = 0;
     int second = 0;
-    registry.add("window", "window.show", [&](Invocation&, platform::Application&) { ++first; });
-    registry.add("app", "window.show", [&](Invocation&, platform::Application&) { ++second; });
+    registry.add("window", "window.show", [&](Invocation&, desktop::Application&) { ++first; });
+    registry.add("app", "window.show", [&](Invocation&, desktop::Application&) { ++second; });
     ASSERT_NE(registry.find("window.show"), nullptr);
     EXPECT_EQ(registry.find("window.show")->group, "window");
     EXPECT_EQ(registry.size(), 1u);
@@ -154,7 +154,7 @@ class BridgeDescriptionRejections : public fakes::OperationsTest {
 protected:
     static constexpr const char* origin = "https://127.0.0.1:47443";
     bridge::InvocationRouter router{policy::build_admission_table(origin).value(), operations::page_calls(context)};
-    platform::PageSender sender{std::string(origin) + "/", "main", "main"};
+    desktop::PageSender sender{std::string(origin) + "/", "main", "main"};
 };
 
 TEST_F(BridgeDescriptionRejections, EachRejectionsCodeIsTheOneTheKitReadsFromItsText) {

@@ -1,9 +1,9 @@
-#include "core/navigation/deep_link.hpp"
+#include "navigation/deep_link.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/navigation/deep_link_delivery.hpp"
 #include "fake_platform.hpp"
+#include "navigation/deep_link_delivery.hpp"
 
 namespace dorvatak::navigation {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/dispatch/dispatcher.hpp"
+#include "page_calls/commands/page_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/dispatch/arguments.hpp"
-#include "core/music/music_library.hpp"
-#include "core/tray/tray_menu.hpp"
 #include "fake_platform.hpp"
+#include "music/music_library.hpp"
+#include "page_calls/arguments/arguments.hpp"
+#include "tray/tray_menu.hpp"
 
 namespace dorvatak {
 namespace {

@@ -1,13 +1,13 @@
-#include "core/downloads/download_name.hpp"
+#include "downloads/download_name.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "core/downloads/download_gate.hpp"
-#include "core/downloads/download_tracker.hpp"
-#include "core/text/texts.hpp"
-#include "core/text/utf8.hpp"
+#include "downloads/download_gate.hpp"
+#include "downloads/download_tracker.hpp"
+#include "text/texts.hpp"
+#include "text/utf8.hpp"
 
 namespace dorvatak::downloads {
 namespace {

@@ -1,5 +1,5 @@
-#include "core/permissions/engine_allowances.hpp"
-#include "core/permissions/permission_state.hpp"
+#include "permissions/engine_allowances.hpp"
+#include "permissions/permission_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/find/find_position.hpp"
+#include "find/find_position.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/single_instance/hand_over_message.hpp"
+#include "single_instance/hand_over_message.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/offline/offline_retry.hpp"
-#include "core/single_instance/rendezvous_location.hpp"
-#include "core/startup/command_line.hpp"
-#include "core/text/utf8.hpp"
+#include "offline/offline_retry.hpp"
+#include "single_instance/rendezvous_location.hpp"
+#include "startup/command_line.hpp"
+#include "text/utf8.hpp"
 
 namespace dorvatak::single_instance {
 namespace {

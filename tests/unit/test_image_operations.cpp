@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/resources/byte_arguments.hpp"
-#include "core/resources/image.hpp"
-#include "core/resources/image_header.hpp"
 #include "operations_fixture.hpp"
+#include "resources/byte_arguments.hpp"
+#include "resources/image.hpp"
+#include "resources/image_header.hpp"
 
 namespace dorvatak {
 namespace {

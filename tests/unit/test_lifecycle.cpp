@@ -1,4 +1,4 @@
-#include "core/window/lifecycle.hpp"
+#include "window/lifecycle.hpp"
 
 #include <gtest/gtest.h>
 

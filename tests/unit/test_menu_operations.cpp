@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/resources/menu.hpp"
 #include "operations_fixture.hpp"
+#include "resources/menu.hpp"
 
 namespace dorvatak {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/menu.hpp"
+#include "resources/menu.hpp"
 
 namespace dorvatak {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/music/music_library.hpp"
+#include "music/music_library.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/music/base64.hpp"
+#include "music/base64.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "core/navigation/navigation_policy.hpp"
+#include "navigation/navigation_policy.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/navigation/app_scope.hpp"
-#include "core/navigation/foreign_origin_bar.hpp"
-#include "core/navigation/redirect_return.hpp"
+#include "navigation/app_scope.hpp"
+#include "navigation/foreign_origin_bar.hpp"
+#include "navigation/redirect_return.hpp"
 
 namespace dorvatak::navigation {
 namespace {

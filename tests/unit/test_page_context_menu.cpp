@@ -1,4 +1,4 @@
-#include "core/context_menu/page_context_menu.hpp"
+#include "context_menu/page_context_menu.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bridge/page_json.hpp"
+#include "page_calls/page_json.hpp"
 
 namespace dorvatak {
 namespace {

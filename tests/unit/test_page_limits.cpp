@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/bridge/invocation_router.hpp"
-#include "core/dispatch/bounded_text.hpp"
-#include "core/policy/admission.hpp"
-#include "core/resources/image_budget.hpp"
-#include "core/resources/resource_table.hpp"
-#include "core/window_state/save_throttle.hpp"
 #include "operations_fixture.hpp"
+#include "page_calls/arguments/bounded_text.hpp"
+#include "page_calls/invocation_router.hpp"
+#include "policy/admission.hpp"
+#include "resources/image_budget.hpp"
+#include "resources/resource_table.hpp"
+#include "window_state/save_throttle.hpp"
 
 namespace dorvatak {
 namespace {
@@ -25,7 +25,7 @@ class RouterLimits : public fakes::OperationsTest {
 protected:
     static constexpr const char* origin = "https://127.0.0.1:47443";
     bridge::InvocationRouter router{policy::build_admission_table(origin).value(), operations::page_calls(context)};
-    platform::PageSender sender{std::string(origin) + "/", "main", "main"};
+    desktop::PageSender sender{std::string(origin) + "/", "main", "main"};
 
     Reply route(std::string command, Payload payload) {
         ReplyLog log;

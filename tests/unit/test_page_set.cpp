@@ -1,4 +1,4 @@
-#include "core/pages/page_set.hpp"
+#include "pages/page_set.hpp"
 
 #include <gtest/gtest.h>
 

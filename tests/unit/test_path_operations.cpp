@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/paths/path_computations.hpp"
 #include "operations_fixture.hpp"
+#include "paths/path_computations.hpp"
 
 namespace dorvatak {
 namespace {
@@ -123,7 +123,7 @@ TEST_F(PathOperations, ArgumentsAreCheckedLikeEveryOther) {
 }
 
 TEST_F(PathOperations, WellKnownDirectories) {
-    using platform::UserDirectory;
+    using desktop::UserDirectory;
     app.directories = {{UserDirectory::config, "/home/u/.config"},
                        {UserDirectory::data, "/home/u/.local/share"},
                        {UserDirectory::cache, "/home/u/.cache"},

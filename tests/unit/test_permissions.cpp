@@ -1,5 +1,5 @@
-#include "core/permissions/permission_broker.hpp"
-#include "core/permissions/permission_question.hpp"
+#include "permissions/permission_broker.hpp"
+#include "permissions/permission_question.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace dorvatak::permissions {
 namespace {
 
-using platform::PermissionChoice;
+using desktop::PermissionChoice;
 
 constexpr const char* app_origin = "https://app.example:8443";
 
@@ -21,7 +21,7 @@ struct Outcome {
     int answers = 0;
 };
 
-class RecordingPending final : public platform::PendingPermission {
+class RecordingPending final : public desktop::PendingPermission {
 public:
     explicit RecordingPending(std::shared_ptr<Outcome> outcome) : outcome_(std::move(outcome)) {}
     void allow() override { answer(true); }
@@ -65,8 +65,8 @@ struct BrokerTest : ::testing::Test {
     std::shared_ptr<Outcome> request(std::vector<Kind> kinds, std::string address = std::string(app_origin) + "/room/1",
                                      bool device_names = false) {
         auto outcome = std::make_shared<Outcome>();
-        platform::PermissionRequest request{std::move(address), std::move(kinds), device_names,
-                                            std::make_unique<RecordingPending>(outcome)};
+        desktop::PermissionRequest request{std::move(address), std::move(kinds), device_names,
+                                           std::make_unique<RecordingPending>(outcome)};
         broker.request(std::move(request), user.ask());
         return outcome;
     }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "build_config.hpp"
-#include "core/policy/admission.hpp"
-#include "core/policy/catalogue.hpp"
-#include "core/policy/gate.hpp"
-#include "core/policy/page_origin.hpp"
+#include "policy/admission.hpp"
+#include "policy/catalogue.hpp"
+#include "policy/gate.hpp"
+#include "policy/page_origin.hpp"
 
 namespace dorvatak::policy {
 namespace {

@@ -18,7 +18,7 @@
 namespace dorvatak::posix {
 namespace {
 
-using platform::HandOverOutcome;
+using desktop::HandOverOutcome;
 
 class RendezvousClient : public ::testing::Test {
 protected:

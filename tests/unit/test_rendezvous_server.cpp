@@ -19,14 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/single_instance/hand_over_message.hpp"
 #include "platform/posix/rendezvous_client.hpp"
+#include "single_instance/hand_over_message.hpp"
 
 namespace dorvatak::posix {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::HandOverOutcome;
+using desktop::HandOverOutcome;
 
 // What the listener heard, and the answers it was given, for the test's thread to use.
 class Heard {
@@ -193,7 +193,7 @@ TEST_F(Rendezvous, SlowClientsHoldUpNobody) {
     EXPECT_EQ(hand_over(socket_, message_of("real")), HandOverOutcome::delivered);
     EXPECT_EQ(heard_.messages(), std::vector<std::string>{message_of("real")});
     // Let go in time, with the answer that nothing was done.
-    const std::string refused(1, platform::hand_over_not_acted_on);
+    const std::string refused(1, desktop::hand_over_not_acted_on);
     EXPECT_EQ(reply_within(slow.front(), RendezvousServer::message_deadline + 2s), refused);
     sending = false;
     trickle.join();
@@ -206,7 +206,7 @@ TEST_F(Rendezvous, ClientsBeyondTheLimitPushOutTheOldest) {
     for (std::size_t i = 0; i < RendezvousServer::max_clients; ++i) waiting.push_back(connect_raw());
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(hand_over(socket_, message_of("one more")), HandOverOutcome::delivered);
-    const std::string refused(1, platform::hand_over_not_acted_on);
+    const std::string refused(1, desktop::hand_over_not_acted_on);
     EXPECT_EQ(reply_within(waiting.front(), 500ms), refused);
     EXPECT_EQ(reply_within(waiting.back(), 100ms), "(open)");
 }

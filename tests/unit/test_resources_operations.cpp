@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/policy/admission.hpp"
-#include "core/resources/resource_table.hpp"
 #include "operations_fixture.hpp"
+#include "policy/admission.hpp"
+#include "resources/resource_table.hpp"
 
 namespace dorvatak {
 namespace {

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/single_instance/hand_over_message.hpp"
-#include "core/startup/shell.hpp"
 #include "fake_platform.hpp"
 #include "operations_fixture.hpp"
+#include "single_instance/hand_over_message.hpp"
+#include "startup/shell.hpp"
 
 namespace dorvatak {
 namespace {
@@ -24,11 +24,11 @@ using Requests = std::vector<std::string>;
 class LaunchBackend final : public fakes::FakeBackend {
 public:
     std::function<void(LaunchBackend&, FakeApplication&, FakeWindow&)> during_run;
-    platform::HandOverListener hand_over_listener;
+    desktop::HandOverListener hand_over_listener;
     std::vector<std::string> arguments{"/usr/bin/dorvatak"};
     int acted_on = 0;  // answers that the launch was acted on, so far
 
-    bool listen(const std::string&, platform::HandOverListener listener) override {
+    bool listen(const std::string&, desktop::HandOverListener listener) override {
         hand_over_listener = std::move(listener);
         return true;
     }

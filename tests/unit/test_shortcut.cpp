@@ -1,13 +1,13 @@
-#include "core/shortcut/shortcut.hpp"
+#include "shortcut/shortcut.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/shortcut/held_shortcut_notice.hpp"
-#include "core/text/texts.hpp"
 #include "fake_platform.hpp"
+#include "shortcut/held_shortcut_notice.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak {
 namespace {
@@ -110,8 +110,8 @@ TEST(ShortcutHandler, APressEmitsOneEventAReleaseNone) {
     FakeApplication app;
     auto& main = app.add_window("main");
     main.visible = false;
-    shortcut::on_shortcut(app, platform::KeyState::pressed);
-    shortcut::on_shortcut(app, platform::KeyState::released);
+    shortcut::on_shortcut(app, desktop::KeyState::pressed);
+    shortcut::on_shortcut(app, desktop::KeyState::released);
     EXPECT_EQ(app.emitted, (std::vector<Emitted>{{"main", "dt-toggle-focus", Json()}}));
     EXPECT_TRUE(main.requests.empty());
     EXPECT_FALSE(main.visible);
@@ -120,46 +120,46 @@ TEST(ShortcutHandler, APressEmitsOneEventAReleaseNone) {
 TEST(ShortcutHandler, AFailedEmissionIsDropped) {
     FakeApplication app;
     app.emit_accepted = false;
-    shortcut::on_shortcut(app, platform::KeyState::pressed);
-    shortcut::on_shortcut(app, platform::KeyState::pressed);
+    shortcut::on_shortcut(app, desktop::KeyState::pressed);
+    shortcut::on_shortcut(app, desktop::KeyState::pressed);
     EXPECT_EQ(app.emitted.size(), 2u);
     EXPECT_TRUE(app.exit_requests.empty());
     EXPECT_EQ(app.posted_count(), 0u);
 }
 
 // A notification service that keeps what it was asked to show.
-class ShownNotifications final : public platform::Notifications {
+class ShownNotifications final : public desktop::Notifications {
 public:
-    std::vector<platform::NotificationContent> shown;
-    std::optional<std::int64_t> show(const platform::NotificationContent& content,
+    std::vector<desktop::NotificationContent> shown;
+    std::optional<std::int64_t> show(const desktop::NotificationContent& content,
                                      std::optional<std::int64_t>) override {
         shown.push_back(content);
         return static_cast<std::int64_t>(shown.size());
     }
     void close(std::int64_t) override {}
-    std::vector<platform::ShownNotification> active() const override { return {}; }
+    std::vector<desktop::ShownNotification> active() const override { return {}; }
 };
 
 // The fake application with a notification service, or without one.
-class NotifyingApplication final : public platform::Application {
+class NotifyingApplication final : public desktop::Application {
 public:
     FakeApplication base;
     ShownNotifications service;
     bool has_service = true;
 
-    platform::Window* window(std::string_view label) override { return base.window(label); }
+    desktop::Window* window(std::string_view label) override { return base.window(label); }
     std::vector<Monitor> monitors() const override { return base.monitors(); }
-    Result<Unit> create_tray(platform::TrayDescription description) override {
+    Result<Unit> create_tray(desktop::TrayDescription description) override {
         return base.create_tray(std::move(description));
     }
-    platform::Tray* tray(std::string_view id) override { return base.tray(id); }
+    desktop::Tray* tray(std::string_view id) override { return base.tray(id); }
     const Icon* default_window_icon() const override { return base.default_window_icon(); }
     bool emit(std::string_view target, std::string_view event, const Json& payload) override {
         return base.emit(target, event, payload);
     }
     void request_exit(int status) override { base.request_exit(status); }
     void post(std::function<void()> task) override { base.post(std::move(task)); }
-    platform::Notifications* notifications() override { return has_service ? &service : nullptr; }
+    desktop::Notifications* notifications() override { return has_service ? &service : nullptr; }
 };
 
 TEST(HeldShortcut, OneLineAtOnceAndOneNotificationOnceTheApplicationRuns) {

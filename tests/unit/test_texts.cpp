@@ -1,11 +1,11 @@
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "core/text/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace dorvatak::text {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/tray/tray_menu.hpp"
+#include "tray/tray_menu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST_F(TrayMenu, StatusIconCountsAsAWayBackOnlyWhileAPanelShowsIt) {
 }
 
 TEST_F(TrayMenu, SetTrayTitleWithoutTheIconIsSilent) {
-    platform::TrayDescription someone_else{"other-tray", Icon{}, "", {}};
+    desktop::TrayDescription someone_else{"other-tray", Icon{}, "", {}};
     ASSERT_TRUE(app.create_tray(someone_else).ok());
     tray::set_tray_title(app, "x");
     EXPECT_EQ(app.fake_tray("other-tray")->requests, Requests{});

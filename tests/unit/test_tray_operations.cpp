@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/tray/tray_menu.hpp"
 #include "operations_fixture.hpp"
+#include "tray/tray_menu.hpp"
 
 namespace dorvatak {
 namespace {
@@ -19,14 +19,14 @@ using fakes::FakeTray;
 using fakes::ReplyLog;
 
 // A notification service that shows everything it is given, or nothing at all.
-class FakeNotifications final : public platform::Notifications {
+class FakeNotifications final : public desktop::Notifications {
 public:
     bool reachable = true;
-    std::map<std::int64_t, platform::NotificationContent> shown;
+    std::map<std::int64_t, desktop::NotificationContent> shown;
     std::vector<std::int64_t> closed;
     std::int64_t next = 1;
 
-    std::optional<std::int64_t> show(const platform::NotificationContent& content,
+    std::optional<std::int64_t> show(const desktop::NotificationContent& content,
                                      std::optional<std::int64_t> id) override {
         if (!reachable) return std::nullopt;
         const std::int64_t chosen = id ? *id : next++;
@@ -37,31 +37,31 @@ public:
         closed.push_back(id);
         shown.erase(id);
     }
-    std::vector<platform::ShownNotification> active() const override {
-        std::vector<platform::ShownNotification> list;
+    std::vector<desktop::ShownNotification> active() const override {
+        std::vector<desktop::ShownNotification> list;
         for (const auto& [id, content] : shown) list.push_back({id, content});
         return list;
     }
 };
 
 // The operations' desktop with page icons and notifications added; either can be taken away.
-class TrayDesktop final : public platform::Application {
+class TrayDesktop final : public desktop::Application {
 public:
     fakes::DesktopFake desk;
     FakeNotifications notifications_service;
     bool has_notifications = true;
     std::vector<std::weak_ptr<FakeTray>> page_trays;
 
-    platform::Window* window(std::string_view label) override { return desk.window(label); }
+    desktop::Window* window(std::string_view label) override { return desk.window(label); }
     std::vector<Monitor> monitors() const override { return desk.monitors(); }
-    Result<Unit> create_tray(platform::TrayDescription description) override {
+    Result<Unit> create_tray(desktop::TrayDescription description) override {
         return desk.create_tray(std::move(description));
     }
-    platform::Tray* tray(std::string_view id) override { return desk.tray(id); }
-    Result<std::shared_ptr<platform::Tray>> new_tray(platform::TrayDescription description) override {
+    desktop::Tray* tray(std::string_view id) override { return desk.tray(id); }
+    Result<std::shared_ptr<desktop::Tray>> new_tray(desktop::TrayDescription description) override {
         auto tray = std::make_shared<FakeTray>(std::move(description));
         page_trays.push_back(tray);
-        return std::shared_ptr<platform::Tray>(tray);
+        return std::shared_ptr<desktop::Tray>(tray);
     }
     const Icon* default_window_icon() const override { return desk.default_window_icon(); }
     bool emit(std::string_view target, std::string_view event, const Json& payload) override {
@@ -69,8 +69,8 @@ public:
     }
     void request_exit(int status) override { desk.request_exit(status); }
     void post(std::function<void()> task) override { desk.post(std::move(task)); }
-    platform::Notifications* notifications() override { return has_notifications ? &notifications_service : nullptr; }
-    platform::ImageCodec* image_codec() override { return desk.image_codec(); }
+    desktop::Notifications* notifications() override { return has_notifications ? &notifications_service : nullptr; }
+    desktop::ImageCodec* image_codec() override { return desk.image_codec(); }
 };
 
 class TrayOperationsTest : public fakes::OperationsTest {
@@ -193,7 +193,7 @@ TEST_F(TrayOperationsTest, NotificationArgumentsAndAnswers) {
 
 TEST_F(TrayOperationsTest, NotificationIdsOutsideTheRangeAreRefused) {
     auto& service = desktop.notifications_service;
-    const std::int64_t top = platform::max_notification_id;
+    const std::int64_t top = desktop::max_notification_id;
     const std::vector<std::int64_t> outside{0,
                                             -1,
                                             top + 1,

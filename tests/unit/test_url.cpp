@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/url/url.hpp"
+#include "url/url.hpp"
 
 namespace dorvatak::url {
 namespace {

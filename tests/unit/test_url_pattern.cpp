@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/url/url.hpp"
-#include "core/url/url_pattern.hpp"
+#include "url/url.hpp"
+#include "url/url_pattern.hpp"
 
 namespace dorvatak::url {
 namespace {

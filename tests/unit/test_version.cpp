@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/config/app_config.hpp"
-#include "core/startup/command_line.hpp"
-#include "core/startup/shell.hpp"
-#include "core/startup/version_report.hpp"
+#include "config/app_config.hpp"
 #include "operations_fixture.hpp"
+#include "startup/command_line.hpp"
+#include "startup/shell.hpp"
+#include "startup/version_report.hpp"
 
 namespace dorvatak {
 namespace {
@@ -21,11 +21,11 @@ public:
     std::vector<std::string> steps;
 
     std::vector<std::string> command_line() override { return arguments; }
-    platform::HandOverOutcome hand_over(const std::string&, std::string_view) override {
+    desktop::HandOverOutcome hand_over(const std::string&, std::string_view) override {
         steps.emplace_back("hand over");
-        return platform::HandOverOutcome::nobody_listening;
+        return desktop::HandOverOutcome::nobody_listening;
     }
-    bool listen(const std::string&, platform::HandOverListener) override {
+    bool listen(const std::string&, desktop::HandOverListener) override {
         steps.emplace_back("listen");
         return true;
     }
@@ -33,7 +33,7 @@ public:
         steps.emplace_back("display");
         return Unit{};
     }
-    platform::EngineVersions engine_versions() override { return {.engine = "2.48.7", .toolkit = "3.24.49"}; }
+    desktop::EngineVersions engine_versions() override { return {.engine = "2.48.7", .toolkit = "3.24.49"}; }
 };
 
 TEST(Version, IsTheArgumentRightAfterTheProgramPath) {

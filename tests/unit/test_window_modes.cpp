@@ -1,4 +1,4 @@
-#include "core/window/window_modes.hpp"
+#include "window/window_modes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/window_state/window_state_service.hpp"
+#include "window_state/window_state_service.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/window_state/window_record.hpp"
 #include "operations_fixture.hpp"
+#include "window_state/window_record.hpp"
 
 namespace dorvatak {
 namespace {

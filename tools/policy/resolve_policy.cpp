@@ -333,8 +333,8 @@ std::string generate(const Resolver& resolver, const std::vector<Definition>& de
 
     std::ostringstream out;
     out << "// Written by tools/policy/resolve_policy from the files under policy/; do not edit.\n"
-           "#include \"core/policy/catalogue.hpp\"\n"
-           "#include \"core/policy/resolved_policy.hpp\"\n\n"
+           "#include \"policy/catalogue.hpp\"\n"
+           "#include \"policy/resolved_policy.hpp\"\n\n"
            "#include <array>\n\n"
            "namespace dorvatak::policy {\n\nnamespace {\n\n";
 

@@ -1,9 +1,9 @@
-#include "core/config/app_config.hpp"
+#include "config/app_config.hpp"
 
 #include <charconv>
 
 #include "build_config.hpp"
-#include "core/config/embedded_assets.hpp"
+#include "config/embedded_assets.hpp"
 
 namespace dorvatak::config {
 

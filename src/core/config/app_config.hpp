@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "build_config.hpp"
-#include "core/config/bundle_identifier.hpp"
-#include "core/geometry.hpp"
-#include "core/icon.hpp"
-#include "core/result.hpp"
-#include "core/text/texts.hpp"
-#include "core/window/main_window.hpp"
+#include "config/bundle_identifier.hpp"
+#include "geometry.hpp"
+#include "icon.hpp"
+#include "result.hpp"
+#include "text/texts.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::config {
 

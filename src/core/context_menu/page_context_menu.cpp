@@ -1,7 +1,7 @@
-#include "core/context_menu/page_context_menu.hpp"
+#include "context_menu/page_context_menu.hpp"
 
-#include "core/text/texts.hpp"
-#include "core/url/url.hpp"
+#include "text/texts.hpp"
+#include "url/url.hpp"
 
 namespace dorvatak::context_menu {
 

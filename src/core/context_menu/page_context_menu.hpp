@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/navigation/app_scope.hpp"
+#include "navigation/app_scope.hpp"
 
 namespace dorvatak::context_menu {
 

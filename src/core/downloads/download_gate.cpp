@@ -1,7 +1,7 @@
-#include "core/downloads/download_gate.hpp"
+#include "downloads/download_gate.hpp"
 
-#include "core/text/texts.hpp"
-#include "core/url/url.hpp"
+#include "text/texts.hpp"
+#include "url/url.hpp"
 
 namespace dorvatak::downloads {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/navigation/app_scope.hpp"
+#include "navigation/app_scope.hpp"
 
 namespace dorvatak::downloads {
 

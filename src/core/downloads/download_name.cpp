@@ -1,8 +1,8 @@
-#include "core/downloads/download_name.hpp"
+#include "downloads/download_name.hpp"
 
 #include <cstdint>
 
-#include "core/text/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace dorvatak::downloads {
 

@@ -1,8 +1,8 @@
-#include "core/downloads/download_tracker.hpp"
+#include "downloads/download_tracker.hpp"
 
 #include <cmath>
 
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::downloads {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/reply.hpp"
+#include "reply.hpp"
 
 namespace dorvatak::downloads {
 

@@ -1,4 +1,4 @@
-#include "core/keys/shell_keys.hpp"
+#include "keys/shell_keys.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "core/music/base64.hpp"
+#include "music/base64.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "core/reply.hpp"
+#include "reply.hpp"
 
 namespace dorvatak::music {
 

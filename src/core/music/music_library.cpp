@@ -1,10 +1,10 @@
-#include "core/music/music_library.hpp"
+#include "music/music_library.hpp"
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-#include "core/music/base64.hpp"
+#include "music/base64.hpp"
 
 // The seven tracks, put into the executable's read-only data by the build.
 extern "C" {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/reply.hpp"
-#include "core/result.hpp"
+#include "reply.hpp"
+#include "result.hpp"
 
 namespace dorvatak::music {
 

@@ -1,4 +1,4 @@
-#include "core/navigation/app_scope.hpp"
+#include "navigation/app_scope.hpp"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/url/url.hpp"
+#include "url/url.hpp"
 
 namespace dorvatak::navigation {
 

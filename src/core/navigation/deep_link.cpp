@@ -1,10 +1,10 @@
-#include "core/navigation/deep_link.hpp"
+#include "navigation/deep_link.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "core/config/app_config.hpp"
-#include "core/text/texts.hpp"
+#include "config/app_config.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::navigation {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/navigation/app_scope.hpp"
-#include "core/result.hpp"
+#include "navigation/app_scope.hpp"
+#include "result.hpp"
 
 namespace dorvatak::navigation {
 

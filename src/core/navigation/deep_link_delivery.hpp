@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/application.hpp"
+#include "desktop/application.hpp"
 
 namespace dorvatak::navigation {
 
@@ -13,6 +13,6 @@ inline constexpr std::string_view open_url_event = "dt-open-url";
 // Takes the main window to `address`: through the page when its document listens for
 // `open_url_event`, by loading the address otherwise (and when the event cannot be
 // delivered).
-void deliver_deep_link(platform::Application& app, std::string_view address, bool page_listens);
+void deliver_deep_link(desktop::Application& app, std::string_view address, bool page_listens);
 
 }  // namespace dorvatak::navigation

@@ -1,7 +1,7 @@
-#include "core/navigation/foreign_origin_bar.hpp"
+#include "navigation/foreign_origin_bar.hpp"
 
-#include "core/config/app_config.hpp"
-#include "core/text/texts.hpp"
+#include "config/app_config.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::navigation {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/navigation/app_scope.hpp"
+#include "navigation/app_scope.hpp"
 
 namespace dorvatak::navigation {
 

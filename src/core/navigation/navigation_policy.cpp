@@ -1,7 +1,7 @@
-#include "core/navigation/navigation_policy.hpp"
+#include "navigation/navigation_policy.hpp"
 
-#include "core/config/app_config.hpp"
-#include "core/text/texts.hpp"
+#include "config/app_config.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::navigation {
 

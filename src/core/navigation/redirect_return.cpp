@@ -1,4 +1,4 @@
-#include "core/navigation/redirect_return.hpp"
+#include "navigation/redirect_return.hpp"
 
 namespace dorvatak::navigation {
 

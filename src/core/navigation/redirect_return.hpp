@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/navigation/app_scope.hpp"
-#include "core/navigation/foreign_origin_bar.hpp"
+#include "navigation/app_scope.hpp"
+#include "navigation/foreign_origin_bar.hpp"
 
 namespace dorvatak::navigation {
 

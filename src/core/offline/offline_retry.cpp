@@ -1,4 +1,4 @@
-#include "core/offline/offline_retry.hpp"
+#include "offline/offline_retry.hpp"
 
 #include <algorithm>
 

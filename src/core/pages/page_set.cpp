@@ -1,10 +1,10 @@
-#include "core/pages/page_set.hpp"
+#include "pages/page_set.hpp"
 
 #include <brotli/decode.h>
 
 #include <algorithm>
 
-#include "core/text/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace dorvatak::pages {
 

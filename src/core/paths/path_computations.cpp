@@ -1,4 +1,4 @@
-#include "core/paths/path_computations.hpp"
+#include "paths/path_computations.hpp"
 
 #include <vector>
 

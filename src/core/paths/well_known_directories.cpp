@@ -1,4 +1,4 @@
-#include "core/paths/well_known_directories.hpp"
+#include "paths/well_known_directories.hpp"
 
 #include <array>
 
@@ -6,7 +6,7 @@ namespace dorvatak::paths {
 
 namespace {
 
-using platform::UserDirectory;
+using desktop::UserDirectory;
 using Owner = WellKnownDirectory::Owner;
 
 // Data that only this machine keeps and data that roams are the same directory on Linux.

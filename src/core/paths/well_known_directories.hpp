@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/user_directories.hpp"
+#include "desktop/user_directories.hpp"
 
 namespace dorvatak::paths {
 
@@ -12,7 +12,7 @@ namespace dorvatak::paths {
 // application's own ones the bundle identifier and maybe a further part below it.
 struct WellKnownDirectory {
     std::string_view name;
-    platform::UserDirectory base;
+    desktop::UserDirectory base;
     enum class Owner { user, application } owner = Owner::user;
     std::string_view below = {};  // under the application's directory, e.g. "logs"
 };

@@ -1,4 +1,4 @@
-#include "core/permissions/engine_allowances.hpp"
+#include "permissions/engine_allowances.hpp"
 
 namespace dorvatak::permissions {
 

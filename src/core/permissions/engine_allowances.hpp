@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/navigation/app_scope.hpp"
+#include "navigation/app_scope.hpp"
 
 namespace dorvatak::permissions {
 

@@ -1,9 +1,9 @@
-#include "core/permissions/permission_broker.hpp"
+#include "permissions/permission_broker.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "core/navigation/app_scope.hpp"
+#include "navigation/app_scope.hpp"
 
 namespace dorvatak::permissions {
 
@@ -24,7 +24,7 @@ bool denied(const Answers& answers, Kind kind) {
 PermissionBroker::PermissionBroker(std::string application_origin, Answers& answers, std::function<void()> remembered)
     : application_origin_(std::move(application_origin)), answers_(answers), remembered_(std::move(remembered)) {}
 
-void PermissionBroker::request(platform::PermissionRequest request, const Ask& ask) {
+void PermissionBroker::request(desktop::PermissionRequest request, const Ask& ask) {
     // The embedded page and every other site are refused without a question: the user is
     // only ever asked on the application's behalf.
     if (navigation::origin_of(request.document_address) != application_origin_) return request.pending->deny();
@@ -60,24 +60,24 @@ void PermissionBroker::request(platform::PermissionRequest request, const Ask& a
     question.kinds = unanswered;
     question.waiting.push_back(std::move(request));
     const bool asked = ask(application_origin_, unanswered,
-                           [this, id, ask](platform::PermissionChoice choice) { answered(id, choice, ask); });
-    if (!asked) answered(id, platform::PermissionChoice::dismissed, ask);
+                           [this, id, ask](desktop::PermissionChoice choice) { answered(id, choice, ask); });
+    if (!asked) answered(id, desktop::PermissionChoice::dismissed, ask);
 }
 
-void PermissionBroker::answered(std::uint64_t id, platform::PermissionChoice choice, const Ask& ask) {
+void PermissionBroker::answered(std::uint64_t id, desktop::PermissionChoice choice, const Ask& ask) {
     const auto found = questions_.find(id);
     if (found == questions_.end()) return;
     Question question = std::move(found->second);
     questions_.erase(found);
-    if (choice != platform::PermissionChoice::dismissed) {
-        const Answer answer = choice == platform::PermissionChoice::allow ? Answer::granted : Answer::denied;
+    if (choice != desktop::PermissionChoice::dismissed) {
+        const Answer answer = choice == desktop::PermissionChoice::allow ? Answer::granted : Answer::denied;
         for (const Kind kind : question.kinds) answers_[kind] = answer;
         if (remembered_) remembered_();
     }
     for (auto& waiting : question.waiting) {
         // A dialog closed without a choice refuses what it was about, this once; the page
         // may ask again later and gets a new question.
-        if (choice == platform::PermissionChoice::dismissed) {
+        if (choice == desktop::PermissionChoice::dismissed) {
             waiting.pending->deny();
         } else {
             request(std::move(waiting), ask);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/permissions/permission_kind.hpp"
-#include "platform/permissions.hpp"
+#include "desktop/permissions.hpp"
+#include "permissions/permission_kind.hpp"
 
 namespace dorvatak::permissions {
 
@@ -20,13 +20,13 @@ public:
     // Puts the question about `kinds` to the user on behalf of `origin`, and reports the
     // choice through `answered`; false when there is nobody to ask.
     using Ask = std::function<bool(const std::string& origin, const std::vector<Kind>& kinds,
-                                   std::function<void(platform::PermissionChoice)> answered)>;
+                                   std::function<void(desktop::PermissionChoice)> answered)>;
 
     // `answers` is what the user decided before; `remembered` runs after an answer was added
     // to it, so that it can be written down.
     PermissionBroker(std::string application_origin, Answers& answers, std::function<void()> remembered);
 
-    void request(platform::PermissionRequest request, const Ask& ask);
+    void request(desktop::PermissionRequest request, const Ask& ask);
 
     // Questions still waiting for the user.
     std::size_t open_questions() const { return questions_.size(); }
@@ -34,10 +34,10 @@ public:
 private:
     struct Question {
         std::vector<Kind> kinds;
-        std::vector<platform::PermissionRequest> waiting;
+        std::vector<desktop::PermissionRequest> waiting;
     };
 
-    void answered(std::uint64_t id, platform::PermissionChoice choice, const Ask& ask);
+    void answered(std::uint64_t id, desktop::PermissionChoice choice, const Ask& ask);
 
     std::string application_origin_;
     Answers& answers_;

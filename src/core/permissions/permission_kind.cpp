@@ -1,6 +1,6 @@
-#include "core/permissions/permission_kind.hpp"
+#include "permissions/permission_kind.hpp"
 
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::permissions {
 

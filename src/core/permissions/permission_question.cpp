@@ -1,18 +1,18 @@
-#include "core/permissions/permission_question.hpp"
+#include "permissions/permission_question.hpp"
 
 #include <string>
 
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::permissions {
 
-platform::PermissionQuestion question_for(std::string_view origin, const std::vector<Kind>& kinds) {
+desktop::PermissionQuestion question_for(std::string_view origin, const std::vector<Kind>& kinds) {
     std::string asked;
     for (const Kind kind : kinds) {
         if (!asked.empty()) asked += text::text(text::Key::permission_list_separator);
         asked += spoken_name(kind);
     }
-    platform::PermissionQuestion question;
+    desktop::PermissionQuestion question;
     question.title = text::text(text::Key::permission_title);
     question.message = text::filled(text::Key::permission_message, {origin, asked});
     question.detail = text::text(text::Key::permission_detail);

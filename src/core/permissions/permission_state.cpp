@@ -1,4 +1,4 @@
-#include "core/permissions/permission_state.hpp"
+#include "permissions/permission_state.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/navigation/app_scope.hpp"
-#include "core/permissions/permission_kind.hpp"
+#include "navigation/app_scope.hpp"
+#include "permissions/permission_kind.hpp"
 
 namespace dorvatak::permissions {
 

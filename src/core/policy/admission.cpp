@@ -1,4 +1,4 @@
-#include "core/policy/admission.hpp"
+#include "policy/admission.hpp"
 
 #include <fnmatch.h>
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/policy/page_origin.hpp"
-#include "core/policy/resolved_policy.hpp"
-#include "core/result.hpp"
-#include "core/url/url_pattern.hpp"
+#include "policy/page_origin.hpp"
+#include "policy/resolved_policy.hpp"
+#include "result.hpp"
+#include "url/url_pattern.hpp"
 
 namespace dorvatak::policy {
 

@@ -1,4 +1,4 @@
-#include "core/policy/gate.hpp"
+#include "policy/gate.hpp"
 
 #include <optional>
 #include <utility>

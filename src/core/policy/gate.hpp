@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/policy/admission.hpp"
-#include "core/result.hpp"
+#include "policy/admission.hpp"
+#include "result.hpp"
 
 namespace dorvatak::policy {
 

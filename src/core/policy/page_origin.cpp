@@ -1,4 +1,4 @@
-#include "core/policy/page_origin.hpp"
+#include "policy/page_origin.hpp"
 
 #include <algorithm>
 #include <utility>

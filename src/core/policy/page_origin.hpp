@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/url/url.hpp"
+#include "url/url.hpp"
 
 namespace dorvatak::policy {
 

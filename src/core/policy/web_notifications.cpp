@@ -1,6 +1,6 @@
-#include "core/policy/web_notifications.hpp"
+#include "policy/web_notifications.hpp"
 
-#include "core/config/app_config.hpp"
+#include "config/app_config.hpp"
 
 namespace dorvatak::policy {
 

@@ -1,4 +1,4 @@
-#include "core/preferences/preferences.hpp"
+#include "preferences/preferences.hpp"
 
 #include <algorithm>
 #include <cmath>

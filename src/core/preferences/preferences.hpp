@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/permissions/permission_kind.hpp"
+#include "permissions/permission_kind.hpp"
 
 namespace dorvatak::preferences {
 

@@ -1,8 +1,8 @@
-#include "core/resources/byte_arguments.hpp"
+#include "resources/byte_arguments.hpp"
 
 #include <array>
 
-#include "core/dispatch/arguments.hpp"
+#include "page_calls/arguments/arguments.hpp"
 
 namespace dorvatak::resources {
 

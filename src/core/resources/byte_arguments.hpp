@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/reply.hpp"
-#include "core/result.hpp"
+#include "reply.hpp"
+#include "result.hpp"
 
 namespace dorvatak::resources {
 

@@ -1,4 +1,4 @@
-#include "core/resources/image.hpp"
+#include "resources/image.hpp"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/icon.hpp"
-#include "core/result.hpp"
+#include "icon.hpp"
+#include "result.hpp"
 
 namespace dorvatak::resources {
 

@@ -1,4 +1,4 @@
-#include "core/resources/image_budget.hpp"
+#include "resources/image_budget.hpp"
 
 #include <algorithm>
 #include <string>

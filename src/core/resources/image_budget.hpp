@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/resources/image.hpp"
-#include "core/result.hpp"
+#include "resources/image.hpp"
+#include "result.hpp"
 
 namespace dorvatak::resources {
 

@@ -1,4 +1,4 @@
-#include "core/resources/image_header.hpp"
+#include "resources/image_header.hpp"
 
 #include <array>
 #include <string>

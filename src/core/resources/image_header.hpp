@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/result.hpp"
+#include "result.hpp"
 
 namespace dorvatak::resources {
 

@@ -1,11 +1,11 @@
-#include "core/resources/menu.hpp"
+#include "resources/menu.hpp"
 
 #include <algorithm>
 #include <array>
 #include <unordered_set>
 #include <utility>
 
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::resources {
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/resources/image.hpp"
-#include "core/result.hpp"
+#include "resources/image.hpp"
+#include "result.hpp"
 
 namespace dorvatak::resources {
 

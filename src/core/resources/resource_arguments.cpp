@@ -1,4 +1,4 @@
-#include "core/resources/resource_arguments.hpp"
+#include "resources/resource_arguments.hpp"
 
 namespace dorvatak::resources {
 
@@ -7,7 +7,7 @@ namespace {
 using ImagePtr = std::shared_ptr<const RgbaImage>;
 
 Result<ImagePtr> image_from(const Json& value, std::string_view command, std::string_view key, ResourceTable& table,
-                            platform::ImageCodec* codec) {
+                            desktop::ImageCodec* codec) {
     if (value.is_number_integer()) {
         Json one = Json::object();
         one[std::string(key)] = value;
@@ -41,14 +41,14 @@ Result<Handle> handle_argument(const Payload& payload, std::string_view command,
 }
 
 Result<ImagePtr> image_argument(const Payload& payload, std::string_view command, std::string_view key,
-                                ResourceTable& table, platform::ImageCodec* codec) {
+                                ResourceTable& table, desktop::ImageCodec* codec) {
     auto member = dispatch::json_argument(payload, command, key);
     if (!member) return Result<ImagePtr>::failure(member.error());
     return image_from(*member.value(), command, key, table, codec);
 }
 
 Result<ImagePtr> optional_image_argument(const Payload& payload, std::string_view command, std::string_view key,
-                                         ResourceTable& table, platform::ImageCodec* codec) {
+                                         ResourceTable& table, desktop::ImageCodec* codec) {
     // The bytes-payload and not-an-object rules are those of every optional argument.
     if (std::holds_alternative<Bytes>(payload)) {
         return Result<ImagePtr>::failure(

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string_view>
 
-#include "core/dispatch/arguments.hpp"
-#include "core/reply.hpp"
-#include "core/resources/image.hpp"
-#include "core/resources/resource_table.hpp"
-#include "core/result.hpp"
-#include "platform/images.hpp"
+#include "desktop/images.hpp"
+#include "page_calls/arguments/arguments.hpp"
+#include "reply.hpp"
+#include "resources/image.hpp"
+#include "resources/resource_table.hpp"
+#include "result.hpp"
 
 namespace dorvatak::resources {
 
@@ -34,11 +34,11 @@ Result<std::shared_ptr<T>> resource_argument(const Payload& payload, std::string
 // image read from a file counts against the table's image budget.
 Result<std::shared_ptr<const RgbaImage>> image_argument(const Payload& payload, std::string_view command,
                                                         std::string_view key, ResourceTable& table,
-                                                        platform::ImageCodec* codec);
+                                                        desktop::ImageCodec* codec);
 
 // The same, where the image may be left out: an absent member or JSON null yields nullptr.
 Result<std::shared_ptr<const RgbaImage>> optional_image_argument(const Payload& payload, std::string_view command,
                                                                  std::string_view key, ResourceTable& table,
-                                                                 platform::ImageCodec* codec);
+                                                                 desktop::ImageCodec* codec);
 
 }  // namespace dorvatak::resources

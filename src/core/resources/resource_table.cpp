@@ -1,4 +1,4 @@
-#include "core/resources/resource_table.hpp"
+#include "resources/resource_table.hpp"
 
 namespace dorvatak::resources {
 

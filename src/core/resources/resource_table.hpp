@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/resources/image_budget.hpp"
-#include "core/result.hpp"
+#include "resources/image_budget.hpp"
+#include "result.hpp"
 
 namespace dorvatak::resources {
 
@@ -35,7 +35,7 @@ inline constexpr std::size_t max_live_handles = 10000;
 //   image      std::shared_ptr<const RgbaImage>
 //   menu       std::shared_ptr<Menu>
 //   menu_item  std::shared_ptr<MenuItem>
-//   tray       std::shared_ptr<platform::Tray>
+//   tray       std::shared_ptr<desktop::Tray>
 // Asking for another type than the one stored is treated like asking for the wrong kind.
 class ResourceTable {
 public:

@@ -1,9 +1,9 @@
-#include "core/shortcut/held_shortcut_notice.hpp"
+#include "shortcut/held_shortcut_notice.hpp"
 
 #include <cstdio>
 #include <string>
 
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::shortcut {
 
@@ -17,7 +17,7 @@ void HeldShortcutNotice::refused(std::string_view detail) {
     notify();
 }
 
-void HeldShortcutNotice::application_ready(platform::Application& app) {
+void HeldShortcutNotice::application_ready(desktop::Application& app) {
     app_ = &app;
     notify();
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/application.hpp"
+#include "desktop/application.hpp"
 
 namespace dorvatak::shortcut {
 
@@ -16,12 +16,12 @@ public:
     // `detail` is the desktop's own account, for the line on standard error.
     void refused(std::string_view detail);
     // The application is up: a notification that was waiting for it goes out now.
-    void application_ready(platform::Application& app);
+    void application_ready(desktop::Application& app);
 
 private:
     void notify();
 
-    platform::Application* app_ = nullptr;
+    desktop::Application* app_ = nullptr;
     bool refused_ = false;
     bool notified_ = false;
 };

@@ -1,10 +1,10 @@
-#include "core/shortcut/shortcut.hpp"
+#include "shortcut/shortcut.hpp"
 
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "core/window/main_window.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::shortcut {
 
@@ -195,8 +195,8 @@ Result<Shortcut> parse_shortcut(std::string_view text) {
     return shortcut;
 }
 
-void on_shortcut(platform::Application& app, platform::KeyState state) {
-    if (state != platform::KeyState::pressed) return;
+void on_shortcut(desktop::Application& app, desktop::KeyState state) {
+    if (state != desktop::KeyState::pressed) return;
     // A lost event is not retried: the next press sends another one.
     app.emit(window::main_label, toggle_focus_event, Json());
 }

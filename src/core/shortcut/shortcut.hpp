@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.hpp"
-#include "platform/application.hpp"
-#include "platform/backend.hpp"
+#include "desktop/application.hpp"
+#include "desktop/backend.hpp"
+#include "result.hpp"
 
 namespace dorvatak::shortcut {
 
@@ -65,6 +65,6 @@ inline constexpr std::string_view toggle_focus_event = "dt-toggle-focus";
 
 // The focus shortcut was pressed or released. A press is handed to the page in the main
 // window, which decides what to do with the window; a release means nothing.
-void on_shortcut(platform::Application& app, platform::KeyState state);
+void on_shortcut(desktop::Application& app, desktop::KeyState state);
 
 }  // namespace dorvatak::shortcut

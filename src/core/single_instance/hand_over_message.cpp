@@ -1,6 +1,6 @@
-#include "core/single_instance/hand_over_message.hpp"
+#include "single_instance/hand_over_message.hpp"
 
-#include "core/text/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace dorvatak::single_instance {
 

@@ -1,4 +1,4 @@
-#include "core/single_instance/rendezvous_location.hpp"
+#include "single_instance/rendezvous_location.hpp"
 
 namespace dorvatak::single_instance {
 

@@ -1,4 +1,4 @@
-#include "core/spelling/spell_languages.hpp"
+#include "spelling/spell_languages.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/startup/app_context.hpp"
+#include "startup/app_context.hpp"
 
 namespace dorvatak {
 

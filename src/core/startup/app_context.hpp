@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/config/app_config.hpp"
-#include "core/pages/page_set.hpp"
-#include "core/policy/admission.hpp"
+#include "config/app_config.hpp"
+#include "pages/page_set.hpp"
+#include "policy/admission.hpp"
 
 namespace dorvatak {
 

@@ -1,4 +1,4 @@
-#include "core/startup/command_line.hpp"
+#include "startup/command_line.hpp"
 
 namespace dorvatak {
 

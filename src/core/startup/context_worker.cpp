@@ -1,4 +1,4 @@
-#include "core/startup/context_worker.hpp"
+#include "startup/context_worker.hpp"
 
 #include <pthread.h>
 

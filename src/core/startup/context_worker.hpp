@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "core/result.hpp"
-#include "core/startup/app_context.hpp"
+#include "result.hpp"
+#include "startup/app_context.hpp"
 
 namespace dorvatak {
 

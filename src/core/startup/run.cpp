@@ -2,17 +2,17 @@
 #include <functional>
 #include <string>
 
-#include "core/config/app_config.hpp"
-#include "core/policy/web_notifications.hpp"
-#include "core/shortcut/shortcut.hpp"
-#include "core/single_instance/hand_over_message.hpp"
-#include "core/single_instance/rendezvous_location.hpp"
-#include "core/startup/command_line.hpp"
-#include "core/startup/context_worker.hpp"
-#include "core/startup/shell.hpp"
-#include "core/startup/version_report.hpp"
-#include "core/text/texts.hpp"
-#include "core/window/lifecycle.hpp"
+#include "config/app_config.hpp"
+#include "policy/web_notifications.hpp"
+#include "shortcut/shortcut.hpp"
+#include "single_instance/hand_over_message.hpp"
+#include "single_instance/rendezvous_location.hpp"
+#include "startup/command_line.hpp"
+#include "startup/context_worker.hpp"
+#include "startup/shell.hpp"
+#include "startup/version_report.hpp"
+#include "text/texts.hpp"
+#include "window/lifecycle.hpp"
 
 namespace dorvatak {
 
@@ -29,9 +29,9 @@ int fail(const std::string& text) {
 
 std::string build_failure(const std::string& error) { return text::filled(text::Key::startup_build_failed, {error}); }
 
-platform::MainWindowSetup main_window_setup(const AppContext& context) {
+desktop::MainWindowSetup main_window_setup(const AppContext& context) {
     const auto& config = context.config;
-    return platform::MainWindowSetup{
+    return desktop::MainWindowSetup{
         .window = config.main_window,
         .default_icon = config.default_window_icon,
         .app_origin = config.app_origin,
@@ -44,7 +44,7 @@ platform::MainWindowSetup main_window_setup(const AppContext& context) {
 }
 
 // The main window's life, from its creation to the status the process ends with.
-int run_main_window(platform::Backend& backend, const AppContext& context, Shell& shell) {
+int run_main_window(desktop::Backend& backend, const AppContext& context, Shell& shell) {
     const auto setup = main_window_setup(context);
     auto created = backend.create_main_window(setup, shell);
     if (!created) {
@@ -76,7 +76,7 @@ int run_main_window(platform::Backend& backend, const AppContext& context, Shell
 
 }  // namespace
 
-int run_shell(platform::Backend& backend) {
+int run_shell(desktop::Backend& backend) {
     // Answered here and now, before the rendezvous and with no display: it tells what this
     // installation runs (a running copy may be an older shell, or have loaded the engine
     // before its last update), and needs no desktop to say it.
@@ -107,10 +107,10 @@ int run_shell(platform::Backend& backend) {
     const auto message = single_instance::encode_hand_over(backend.current_directory().value_or(""), arguments,
                                                            backend.launch_token().value_or(""));
     const auto outcome = backend.hand_over(socket_path, message);
-    if (outcome == platform::HandOverOutcome::delivered) return 0;
+    if (outcome == desktop::HandOverOutcome::delivered) return 0;
     // A running copy took the launch but has not acted on it: it still may, so a copy of
     // our own beside it would act on the launch twice, sharing the first one's data.
-    if (outcome == platform::HandOverOutcome::unanswered) {
+    if (outcome == desktop::HandOverOutcome::unanswered) {
         return fail(std::string(text::text(text::Key::second_launch_unanswered)));
     }
     // Asked to quit a copy that is not running: there is nothing to do, and nothing starts;
@@ -124,7 +124,7 @@ int run_shell(platform::Backend& backend) {
     Shell shell(context, backend,
                 backend.config_directory(package.bundle_identifier) + "/" + std::string(window_state::state_file_name),
                 window_state);
-    if (outcome == platform::HandOverOutcome::nobody_listening) {
+    if (outcome == desktop::HandOverOutcome::nobody_listening) {
         // The listener runs on a worker: it only decodes and posts to the event loop. The
         // second copy hears that its launch was acted on once the loop has done so; a
         // message that does not read is dropped, and its copy hears that it was not.
@@ -160,7 +160,7 @@ int run_shell(platform::Backend& backend) {
     auto registered = backend.register_shortcut(focus.value());
     if (!registered) return fail_after_listening(build_failure(registered.error()));
     // Another program holding the combination is no reason to refuse the user the shell.
-    if (registered.value().state == platform::ShortcutRegistration::State::held_elsewhere) {
+    if (registered.value().state == desktop::ShortcutRegistration::State::held_elsewhere) {
         shell.shortcut_held_elsewhere(registered.value().detail);
     }
     if (auto notifications = backend.start_notifications(package.product_name); !notifications) {

@@ -1,23 +1,23 @@
-#include "core/startup/shell.hpp"
+#include "startup/shell.hpp"
 
 #include <cstdio>
 
-#include "core/navigation/deep_link.hpp"
-#include "core/navigation/deep_link_delivery.hpp"
-#include "core/operations/operation_table.hpp"
-#include "core/permissions/permission_question.hpp"
-#include "core/permissions/permission_state.hpp"
-#include "core/policy/page_origin.hpp"
-#include "core/policy/web_notifications.hpp"
-#include "core/shortcut/shortcut.hpp"
-#include "core/startup/command_line.hpp"
-#include "core/tray/tray_menu.hpp"
-#include "core/window/lifecycle.hpp"
-#include "core/window/main_window.hpp"
+#include "navigation/deep_link.hpp"
+#include "navigation/deep_link_delivery.hpp"
+#include "page_calls/operations/operation_table.hpp"
+#include "permissions/permission_question.hpp"
+#include "permissions/permission_state.hpp"
+#include "policy/page_origin.hpp"
+#include "policy/web_notifications.hpp"
+#include "shortcut/shortcut.hpp"
+#include "startup/command_line.hpp"
+#include "tray/tray_menu.hpp"
+#include "window/lifecycle.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak {
 
-Shell::Shell(const AppContext& context, platform::Backend& backend, std::string state_file_path,
+Shell::Shell(const AppContext& context, desktop::Backend& backend, std::string state_file_path,
              window_state::WindowStateService& window_state)
     : context_(context),
       backend_(backend),
@@ -29,9 +29,9 @@ Shell::Shell(const AppContext& context, platform::Backend& backend, std::string 
       router_(context.admission, operations::page_calls(operation_context_)),
       permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }) {}
 
-void Shell::window_created(platform::Application& app, platform::Window& window) {
+void Shell::window_created(desktop::Application& app, desktop::Window& window) {
     app_ = &app;
-    if (platform::ViewControls* controls = app.view_controls(window.label())) controls->set_zoom(preferences_.zoom);
+    if (desktop::ViewControls* controls = app.view_controls(window.label())) controls->set_zoom(preferences_.zoom);
     window_state_.window_created(window, app.monitors());
 }
 
@@ -46,15 +46,15 @@ void Shell::save_preferences() {
     backend_.write_file_atomically(preferences_path_, preferences::serialize_preferences(preferences_));
 }
 
-void Shell::shell_command(platform::Application& app, platform::Window& window, keys::Command command) {
+void Shell::shell_command(desktop::Application& app, desktop::Window& window, keys::Command command) {
     using keys::Command;
     if (command == Command::quit) return tray::handle_menu_item(app, tray::quit_item_id);
     if (command == Command::toggle_fullscreen) return window.set_fullscreen(!window.is_fullscreen());
-    platform::ViewControls* controls = app.view_controls(window.label());
+    desktop::ViewControls* controls = app.view_controls(window.label());
     if (!controls) return;
     switch (command) {
-    case Command::reload: return controls->reload(platform::ReloadCache::use);
-    case Command::reload_ignoring_cache: return controls->reload(platform::ReloadCache::bypass);
+    case Command::reload: return controls->reload(desktop::ReloadCache::use);
+    case Command::reload_ignoring_cache: return controls->reload(desktop::ReloadCache::bypass);
     case Command::inspector: return controls->show_inspector();
     case Command::find: return controls->open_find();
     case Command::zoom_in:
@@ -74,16 +74,16 @@ void Shell::shell_command(platform::Application& app, platform::Window& window, 
     }
 }
 
-void Shell::notification_shown(platform::Application& app) {
-    platform::ViewControls* controls = app.view_controls(window::main_label);
+void Shell::notification_shown(desktop::Application& app) {
+    desktop::ViewControls* controls = app.view_controls(window::main_label);
     if (controls && !controls->has_focus()) controls->request_attention();
 }
 
-void Shell::permission_requested(platform::Application& app, platform::PermissionRequest request) {
+void Shell::permission_requested(desktop::Application& app, desktop::PermissionRequest request) {
     permissions_.request(std::move(request),
                          [&app](const std::string& origin, const std::vector<permissions::Kind>& kinds,
-                                std::function<void(platform::PermissionChoice)> answered) {
-                             platform::PermissionPrompt* prompt = app.permission_prompt(window::main_label);
+                                std::function<void(desktop::PermissionChoice)> answered) {
+                             desktop::PermissionPrompt* prompt = app.permission_prompt(window::main_label);
                              if (!prompt) return false;
                              prompt->ask(permissions::question_for(origin, kinds), std::move(answered));
                              return true;
@@ -95,15 +95,15 @@ permissions::State Shell::permission_state(const permissions::StateQuery& query)
                                   policy::web_notification_origins(scope_.application_origin()));
 }
 
-void Shell::window_moved(platform::Window& window, PhysicalPosition position) {
+void Shell::window_moved(desktop::Window& window, PhysicalPosition position) {
     window_state_.window_moved(window, position);
 }
 
-void Shell::window_resized(platform::Window& window, PhysicalSize inner_size) {
+void Shell::window_resized(desktop::Window& window, PhysicalSize inner_size) {
     window_state_.window_resized(window, inner_size);
 }
 
-void Shell::close_requested(platform::Application& app, platform::Window& window) {
+void Shell::close_requested(desktop::Application& app, desktop::Window& window) {
     window_state_.refresh(window);
     if (close_handler_installed_ && window.label() == window::main_label) {
         window::close_to_background(
@@ -111,7 +111,7 @@ void Shell::close_requested(platform::Application& app, platform::Window& window
     }
 }
 
-Result<Unit> Shell::setup(platform::Application& app) {
+Result<Unit> Shell::setup(desktop::Application& app) {
     close_handler_installed_ = window::prepare_main_window(app) == window::MainWindow::present;
     if (const auto tray = tray::setup_tray(app); !tray.ok()) {
         // The one failure that has a text of its own; every other one names its cause.
@@ -161,38 +161,38 @@ void Shell::second_launch(const std::vector<std::string>& arguments, std::string
     }
 }
 
-void Shell::reopen_requested(platform::Application& app) { window::on_reopen(app); }
+void Shell::reopen_requested(desktop::Application& app) { window::on_reopen(app); }
 
-void Shell::menu_item_activated(platform::Application& app, std::string_view item_id) {
+void Shell::menu_item_activated(desktop::Application& app, std::string_view item_id) {
     tray::handle_menu_item(app, item_id);
 }
 
-void Shell::shortcut(platform::Application& app, platform::KeyState state) { shortcut::on_shortcut(app, state); }
+void Shell::shortcut(desktop::Application& app, desktop::KeyState state) { shortcut::on_shortcut(app, state); }
 
-void Shell::shortcut_refused(platform::Application& app, std::string_view detail) {
+void Shell::shortcut_refused(desktop::Application& app, std::string_view detail) {
     held_shortcut_.application_ready(app);
     held_shortcut_.refused(detail);
 }
 
-void Shell::invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) {
-    platform::PageSender judged = sender;
+void Shell::invoke(desktop::Application& app, Invocation invocation, const desktop::PageSender& sender) {
+    desktop::PageSender judged = sender;
     judged.page_url = policy::judged_sender_address(sender.page_url, sender.committed_url);
     router_.route(app, std::move(invocation), judged);
 }
 
-void Shell::page_changed(platform::Application&, std::string_view) {
+void Shell::page_changed(desktop::Application&, std::string_view) {
     // The shell has one web view, so whatever is in the table belongs to the document that
     // has just gone.
     resources_.clear_for_page();
     listeners_.clear();
 }
 
-void Shell::exiting(platform::Application& app) {
+void Shell::exiting(desktop::Application& app) {
     // The services see the exit in the order they were registered: the single-instance
     // guard gives up its socket first, then the window state is written.
     backend_.stop_listening();
     if (setup_failed_) return;
-    if (platform::Window* main = app.window(window::main_label)) window_state_.refresh(*main);
+    if (desktop::Window* main = app.window(window::main_label)) window_state_.refresh(*main);
     // A failed write keeps the old file whole; the exit goes on regardless. It is also the
     // write that the page's last saves were waiting for.
     const bool written = backend_.write_file_atomically(state_file_path_, window_state_.file_text());

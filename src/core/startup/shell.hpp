@@ -3,43 +3,43 @@
 #include <string>
 #include <vector>
 
-#include "core/bridge/invocation_router.hpp"
-#include "core/navigation/app_scope.hpp"
-#include "core/operations/operation_context.hpp"
-#include "core/operations/page_listeners.hpp"
-#include "core/permissions/permission_broker.hpp"
-#include "core/preferences/preferences.hpp"
-#include "core/resources/resource_table.hpp"
-#include "core/shortcut/held_shortcut_notice.hpp"
-#include "core/startup/app_context.hpp"
-#include "core/window_state/window_state_service.hpp"
-#include "platform/backend.hpp"
+#include "desktop/backend.hpp"
+#include "navigation/app_scope.hpp"
+#include "page_calls/invocation_router.hpp"
+#include "page_calls/operations/operation_context.hpp"
+#include "page_calls/operations/page_listeners.hpp"
+#include "permissions/permission_broker.hpp"
+#include "preferences/preferences.hpp"
+#include "resources/resource_table.hpp"
+#include "shortcut/held_shortcut_notice.hpp"
+#include "startup/app_context.hpp"
+#include "window_state/window_state_service.hpp"
 
 namespace dorvatak {
 
 // The core's side of a running application: it receives every desktop event from the
 // backend and decides what happens.
-class Shell final : public platform::ShellEvents {
+class Shell final : public desktop::ShellEvents {
 public:
-    Shell(const AppContext& context, platform::Backend& backend, std::string state_file_path,
+    Shell(const AppContext& context, desktop::Backend& backend, std::string state_file_path,
           window_state::WindowStateService& window_state);
 
-    void window_created(platform::Application& app, platform::Window& window) override;
-    void window_moved(platform::Window& window, PhysicalPosition position) override;
-    void window_resized(platform::Window& window, PhysicalSize inner_size) override;
-    void close_requested(platform::Application& app, platform::Window& window) override;
-    Result<Unit> setup(platform::Application& app) override;
-    void reopen_requested(platform::Application& app) override;
-    void menu_item_activated(platform::Application& app, std::string_view item_id) override;
-    void shortcut(platform::Application& app, platform::KeyState state) override;
-    void shortcut_refused(platform::Application& app, std::string_view detail) override;
-    void invoke(platform::Application& app, Invocation invocation, const platform::PageSender& sender) override;
-    void page_changed(platform::Application& app, std::string_view webview_label) override;
-    void shell_command(platform::Application& app, platform::Window& window, keys::Command command) override;
-    void notification_shown(platform::Application& app) override;
-    void permission_requested(platform::Application& app, platform::PermissionRequest request) override;
+    void window_created(desktop::Application& app, desktop::Window& window) override;
+    void window_moved(desktop::Window& window, PhysicalPosition position) override;
+    void window_resized(desktop::Window& window, PhysicalSize inner_size) override;
+    void close_requested(desktop::Application& app, desktop::Window& window) override;
+    Result<Unit> setup(desktop::Application& app) override;
+    void reopen_requested(desktop::Application& app) override;
+    void menu_item_activated(desktop::Application& app, std::string_view item_id) override;
+    void shortcut(desktop::Application& app, desktop::KeyState state) override;
+    void shortcut_refused(desktop::Application& app, std::string_view detail) override;
+    void invoke(desktop::Application& app, Invocation invocation, const desktop::PageSender& sender) override;
+    void page_changed(desktop::Application& app, std::string_view webview_label) override;
+    void shell_command(desktop::Application& app, desktop::Window& window, keys::Command command) override;
+    void notification_shown(desktop::Application& app) override;
+    void permission_requested(desktop::Application& app, desktop::PermissionRequest request) override;
     permissions::State permission_state(const permissions::StateQuery& query) override;
-    void exiting(platform::Application& app) override;
+    void exiting(desktop::Application& app) override;
 
     // The first copy's own command line, program path first: a deep link among the
     // arguments becomes the first load.
@@ -65,7 +65,7 @@ private:
     void save_preferences();
 
     const AppContext& context_;
-    platform::Backend& backend_;
+    desktop::Backend& backend_;
     std::string state_file_path_;
     window_state::WindowStateService& window_state_;
     // What the page created; the operations reach it through their context.
@@ -76,7 +76,7 @@ private:
     std::optional<std::string> launch_address_;
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;
-    platform::Application* app_ = nullptr;  // known once the first window exists
+    desktop::Application* app_ = nullptr;  // known once the first window exists
     std::string preferences_path_;
     preferences::Preferences preferences_;
     permissions::PermissionBroker permissions_;
@@ -86,10 +86,6 @@ private:
 };
 
 // Assembles and runs the application on `backend`; returns the process's exit status.
-int run_shell(platform::Backend& backend);
-
-// The process entry's one call. It does not return: the process ends with the status
-// that the running application asked for, or with 101 when start-up fails.
-[[noreturn]] void run();
+int run_shell(desktop::Backend& backend);
 
 }  // namespace dorvatak

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 // One function per language, each in a file of its own, each a table of every key.
 namespace dorvatak::text::tables {

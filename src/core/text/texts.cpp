@@ -1,6 +1,6 @@
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
-#include "core/text/language_tables.hpp"
+#include "text/language_tables.hpp"
 
 namespace dorvatak::text {
 

@@ -1,4 +1,4 @@
-#include "core/text/language_tables.hpp"
+#include "text/language_tables.hpp"
 
 namespace dorvatak::text::tables {
 

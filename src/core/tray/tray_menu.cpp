@@ -1,10 +1,10 @@
-#include "core/tray/tray_menu.hpp"
+#include "tray/tray_menu.hpp"
 
 #include <string>
 
-#include "core/text/texts.hpp"
-#include "core/window/lifecycle.hpp"
-#include "core/window/main_window.hpp"
+#include "text/texts.hpp"
+#include "window/lifecycle.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::tray {
 
@@ -14,11 +14,11 @@ constexpr int quit_status = 0;
 
 }  // namespace
 
-TraySetup setup_tray(platform::Application& app) {
+TraySetup setup_tray(desktop::Application& app) {
     const Icon* icon = app.default_window_icon();
     if (icon == nullptr) return {TraySetup::Outcome::no_icon, {}};
 
-    platform::TrayDescription description;
+    desktop::TrayDescription description;
     description.id = std::string(tray_id);
     description.icon = *icon;
     description.tooltip = std::string(text::text(text::Key::shell_name));
@@ -32,7 +32,7 @@ TraySetup setup_tray(platform::Application& app) {
     return {};
 }
 
-void handle_menu_item(platform::Application& app, std::string_view item_id) {
+void handle_menu_item(desktop::Application& app, std::string_view item_id) {
     if (item_id == show_item_id) {
         window::show_and_focus(app, window::main_label);
         return;
@@ -40,12 +40,12 @@ void handle_menu_item(platform::Application& app, std::string_view item_id) {
     if (item_id == quit_item_id) app.request_exit(quit_status);
 }
 
-bool status_icon_shown(platform::Application& app) {
+bool status_icon_shown(desktop::Application& app) {
     const auto* icon = app.tray(tray_id);
     return icon != nullptr && icon->shown_by_desktop();
 }
 
-void set_tray_title(platform::Application& app, std::string_view text) {
+void set_tray_title(desktop::Application& app, std::string_view text) {
     auto* icon = app.tray(tray_id);
     if (icon == nullptr) return;
     icon->set_title(text);

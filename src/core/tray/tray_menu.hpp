@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/result.hpp"
-#include "platform/application.hpp"
+#include "desktop/application.hpp"
+#include "result.hpp"
 
 namespace dorvatak::tray {
 
@@ -23,16 +23,16 @@ struct TraySetup {
 // The tray step of the setup routine: puts the status icon with its two-item menu into the
 // panel. Fails when the application has no default window icon, or when the backend cannot
 // create the icon.
-TraySetup setup_tray(platform::Application& app);
+TraySetup setup_tray(desktop::Application& app);
 
 // Every menu activation of the application, from the tray menu or any other: the item's
 // identifier alone decides.
-void handle_menu_item(platform::Application& app, std::string_view item_id);
+void handle_menu_item(desktop::Application& app, std::string_view item_id);
 
 // Whether a panel or system tray shows the shell's status icon now.
-bool status_icon_shown(platform::Application& app);
+bool status_icon_shown(desktop::Application& app);
 
 // Writes `text` beside the status icon and makes it the tooltip too, unchanged.
-void set_tray_title(platform::Application& app, std::string_view text);
+void set_tray_title(desktop::Application& app, std::string_view text);
 
 }  // namespace dorvatak::tray

@@ -1,4 +1,4 @@
-#include "core/url/host.hpp"
+#include "url/host.hpp"
 
 #include <idn2.h>
 
@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/url/percent_encode.hpp"
-#include "core/url/utf8.hpp"
+#include "url/percent_encode.hpp"
+#include "url/utf8.hpp"
 
 namespace dorvatak::url {
 

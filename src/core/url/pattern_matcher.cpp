@@ -1,4 +1,4 @@
-#include "core/url/pattern_matcher.hpp"
+#include "url/pattern_matcher.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/url/pattern_string.hpp"
+#include "url/pattern_string.hpp"
 
 namespace dorvatak::url {
 

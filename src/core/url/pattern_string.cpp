@@ -1,9 +1,9 @@
-#include "core/url/pattern_string.hpp"
+#include "url/pattern_string.hpp"
 
 #include <algorithm>
 
-#include "core/url/pattern_tokenizer.hpp"
-#include "core/url/utf8.hpp"
+#include "url/pattern_tokenizer.hpp"
+#include "url/utf8.hpp"
 
 namespace dorvatak::url {
 

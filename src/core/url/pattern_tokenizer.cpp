@@ -1,8 +1,8 @@
-#include "core/url/pattern_tokenizer.hpp"
+#include "url/pattern_tokenizer.hpp"
 
 #include <unicode/uchar.h>
 
-#include "core/url/utf8.hpp"
+#include "url/utf8.hpp"
 
 namespace dorvatak::url {
 

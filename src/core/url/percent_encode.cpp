@@ -1,6 +1,6 @@
-#include "core/url/percent_encode.hpp"
+#include "url/percent_encode.hpp"
 
-#include "core/url/utf8.hpp"
+#include "url/utf8.hpp"
 
 namespace dorvatak::url {
 

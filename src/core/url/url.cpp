@@ -1,11 +1,11 @@
-#include "core/url/url.hpp"
+#include "url/url.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "core/url/percent_encode.hpp"
-#include "core/url/utf8.hpp"
+#include "url/percent_encode.hpp"
+#include "url/utf8.hpp"
 
 namespace dorvatak::url {
 

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/result.hpp"
-#include "core/url/host.hpp"
+#include "result.hpp"
+#include "url/host.hpp"
 
 namespace dorvatak::url {
 

@@ -1,12 +1,12 @@
-#include "core/url/url_pattern.hpp"
+#include "url/url_pattern.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
-#include "core/url/pattern_tokenizer.hpp"
-#include "core/url/percent_encode.hpp"
-#include "core/url/utf8.hpp"
+#include "url/pattern_tokenizer.hpp"
+#include "url/percent_encode.hpp"
+#include "url/utf8.hpp"
 
 namespace dorvatak::url {
 

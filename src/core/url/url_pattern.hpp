@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.hpp"
-#include "core/url/pattern_matcher.hpp"
-#include "core/url/url.hpp"
+#include "result.hpp"
+#include "url/pattern_matcher.hpp"
+#include "url/url.hpp"
 
 namespace dorvatak::url {
 

@@ -1,4 +1,4 @@
-#include "core/url/utf8.hpp"
+#include "url/utf8.hpp"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "core/window/lifecycle.hpp"
+#include "window/lifecycle.hpp"
 
-#include "core/window/main_window.hpp"
-#include "core/window/window_modes.hpp"
+#include "window/main_window.hpp"
+#include "window/window_modes.hpp"
 
 namespace dorvatak::window {
 
-void show_and_focus(platform::Application& app, std::string_view label, std::string_view launch_token) {
+void show_and_focus(desktop::Application& app, std::string_view label, std::string_view launch_token) {
     auto* window = app.window(label);
     if (window == nullptr) {
         // The desktop's launch feedback would otherwise wait for a window until it gives up.
@@ -20,13 +20,13 @@ void show_and_focus(platform::Application& app, std::string_view label, std::str
     }
 }
 
-MainWindow prepare_main_window(platform::Application& app) {
+MainWindow prepare_main_window(desktop::Application& app) {
     if (app.window(main_label) == nullptr) return MainWindow::absent;
     clamp_main(app);
     return MainWindow::present;
 }
 
-void close_to_background(platform::Window& main_window, WayBack way_back) {
+void close_to_background(desktop::Window& main_window, WayBack way_back) {
     // Both requests go out on every close, in full screen or not: leaving full screen costs
     // nothing when the window is not in it, and the window then comes back as a normal one.
     main_window.set_fullscreen(false);
@@ -39,6 +39,6 @@ void close_to_background(platform::Window& main_window, WayBack way_back) {
     }
 }
 
-void on_reopen(platform::Application& app) { show_and_focus(app, main_label); }
+void on_reopen(desktop::Application& app) { show_and_focus(app, main_label); }
 
 }  // namespace dorvatak::window

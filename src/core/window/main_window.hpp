@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/geometry.hpp"
+#include "geometry.hpp"
 
 namespace dorvatak::window {
 

@@ -1,8 +1,8 @@
-#include "core/window/window_modes.hpp"
+#include "window/window_modes.hpp"
 
 #include <algorithm>
 
-#include "core/window/main_window.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::window {
 
@@ -23,7 +23,7 @@ std::int32_t clamp_coordinate(std::int32_t value, std::int32_t lower, std::uint3
 
 }  // namespace
 
-void compact_window(platform::Application& app, double width, double height) {
+void compact_window(desktop::Application& app, double width, double height) {
     auto* window = app.window(main_label);
     if (window == nullptr) return;
     window->set_fullscreen(false);
@@ -33,7 +33,7 @@ void compact_window(platform::Application& app, double width, double height) {
     window->set_content_size(LogicalSize{width, height});
 }
 
-void restore_window(platform::Application& app) {
+void restore_window(desktop::Application& app) {
     auto* window = app.window(main_label);
     if (window == nullptr) return;
     window->set_always_on_top(false);
@@ -52,7 +52,7 @@ std::optional<PhysicalPosition> clamped_position(PhysicalPosition position, cons
     return clamped;
 }
 
-void clamp_main(platform::Application& app) {
+void clamp_main(desktop::Application& app) {
     auto* window = app.window(main_label);
     if (window == nullptr) return;
     const auto position = window->outer_position();

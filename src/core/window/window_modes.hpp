@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/geometry.hpp"
-#include "core/window/main_window.hpp"
-#include "platform/application.hpp"
+#include "desktop/application.hpp"
+#include "geometry.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::window {
 
@@ -16,11 +16,11 @@ inline constexpr std::int64_t bottom_clamping_margin = 60;
 
 // Makes the main window a small floating window without title bar or border, `width` ×
 // `height` logical points, where it stands. The sizes are passed on as received.
-void compact_window(platform::Application& app, double width, double height);
+void compact_window(desktop::Application& app, double width, double height);
 
 // Brings the main window back to its normal presentation at the normal size, centred. The
 // geometry it had before compact mode is not restored.
-void restore_window(platform::Application& app);
+void restore_window(desktop::Application& app);
 
 // Where the top-left corner `position` has to go so that it lies in `work_area`, inside the
 // clamping margins; nothing when it already does.
@@ -28,6 +28,6 @@ std::optional<PhysicalPosition> clamped_position(PhysicalPosition position, cons
 
 // Pulls the main window's top-left corner back into the work area of its current monitor.
 // Does nothing when the window, its position or its monitor cannot be found.
-void clamp_main(platform::Application& app);
+void clamp_main(desktop::Application& app);
 
 }  // namespace dorvatak::window

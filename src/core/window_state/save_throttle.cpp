@@ -1,8 +1,8 @@
-#include "core/window_state/save_throttle.hpp"
+#include "window_state/save_throttle.hpp"
 
 namespace dorvatak::window_state {
 
-void SaveThrottle::request(platform::Application& app, std::function<bool()> write,
+void SaveThrottle::request(desktop::Application& app, std::function<bool()> write,
                            std::function<void(bool written)> done) {
     write_ = std::move(write);
     waiting_.push_back(std::move(done));

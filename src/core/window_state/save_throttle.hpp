@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/application.hpp"
+#include "desktop/application.hpp"
 
 namespace dorvatak::window_state {
 
@@ -26,7 +26,7 @@ public:
     // Asks for a write. `write` makes one (true when it succeeded); the latest call's is the
     // one used. `done` hears whether the write that covered this call succeeded. On a desktop
     // without timers every call writes at once.
-    void request(platform::Application& app, std::function<bool()> write, std::function<void(bool written)> done);
+    void request(desktop::Application& app, std::function<bool()> write, std::function<void(bool written)> done);
 
     // The exit has written the state itself: every call still waiting hears `written`, and
     // no later write is made for them.

@@ -1,4 +1,4 @@
-#include "core/window_state/window_record.hpp"
+#include "window_state/window_record.hpp"
 
 #include <limits>
 #include <optional>

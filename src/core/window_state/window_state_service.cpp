@@ -1,10 +1,10 @@
-#include "core/window_state/window_state_service.hpp"
+#include "window_state/window_state_service.hpp"
 
 #include <algorithm>
 
 namespace dorvatak::window_state {
 
-void WindowStateService::window_created(platform::Window& window, const std::vector<Monitor>& monitors) {
+void WindowStateService::window_created(desktop::Window& window, const std::vector<Monitor>& monitors) {
     const std::string label(window.label());
     const auto saved = records_.find(label);
     if (saved == records_.end() || saved->second.is_default()) {
@@ -46,7 +46,7 @@ void WindowStateService::window_created(platform::Window& window, const std::vec
     if (const auto it = unplaced_.find(label); it != unplaced_.end()) unplaced_.erase(it);
 }
 
-void WindowStateService::window_moved(const platform::Window& window, PhysicalPosition position) {
+void WindowStateService::window_moved(const desktop::Window& window, PhysicalPosition position) {
     const auto label = window.label();
     // A hidden window is on no screen; what it reports is no place the user left it.
     if (!tracked(label) || applying_.count(label) || window.is_minimized() || !window.is_visible()) return;
@@ -59,7 +59,7 @@ void WindowStateService::window_moved(const platform::Window& window, PhysicalPo
     r.y = position.y;
 }
 
-void WindowStateService::window_resized(const platform::Window& window, PhysicalSize size) {
+void WindowStateService::window_resized(const desktop::Window& window, PhysicalSize size) {
     const auto label = window.label();
     if (!tracked(label) || applying_.count(label) || window.is_minimized() || window.is_maximized()) return;
     if (size.width == 0 || size.height == 0) return;
@@ -68,7 +68,7 @@ void WindowStateService::window_resized(const platform::Window& window, Physical
     r.height = size.height;
 }
 
-void WindowStateService::refresh(const platform::Window& window) {
+void WindowStateService::refresh(const desktop::Window& window) {
     const auto label = window.label();
     if (!tracked(label)) return;
     auto& r = records_[std::string(label)];

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/geometry.hpp"
-#include "core/window_state/window_record.hpp"
-#include "platform/window.hpp"
+#include "desktop/window.hpp"
+#include "geometry.hpp"
+#include "window_state/window_record.hpp"
 
 namespace dorvatak::window_state {
 
@@ -19,14 +19,14 @@ public:
 
     // Applies the saved record of `window` (or records its present state when it has none),
     // then tracks it. `monitors` are the monitors present now.
-    void window_created(platform::Window& window, const std::vector<Monitor>& monitors);
+    void window_created(desktop::Window& window, const std::vector<Monitor>& monitors);
 
-    void window_moved(const platform::Window& window, PhysicalPosition position);
-    void window_resized(const platform::Window& window, PhysicalSize size);
+    void window_moved(const desktop::Window& window, PhysicalPosition position);
+    void window_resized(const desktop::Window& window, PhysicalSize size);
 
     // Refreshes the record from the live window (on a close request, at exit and for the
     // page's save). Only a window on the screen has a size and place to take.
-    void refresh(const platform::Window& window);
+    void refresh(const desktop::Window& window);
 
     std::string file_text() const { return serialize_window_records(records_); }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/bridge/page_json.hpp"
+#include "page_calls/page_json.hpp"
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/reply_stream.hpp"
 #include "platform/posix/launch_environment.hpp"
@@ -42,7 +42,7 @@ void send_reply(WebKitUserMessage* message, Reply reply, ReplyStreams& streams) 
 }  // namespace
 
 BridgeTransport::BridgeTransport(WebKitWebView* view, std::string webview_label, std::string window_label,
-                                 platform::Application& app, platform::ShellEvents& events)
+                                 desktop::Application& app, desktop::ShellEvents& events)
     : view_(view),
       webview_label_(std::move(webview_label)),
       window_label_(std::move(window_label)),
@@ -96,7 +96,7 @@ void BridgeTransport::handle_invoke(WebKitUserMessage* message) {
 
     // The extension reports the document that made the call; the core compares it with the
     // one on screen.
-    const platform::PageSender sender{url, window_label_, webview_label_, committed_url_};
+    const desktop::PageSender sender{url, window_label_, webview_label_, committed_url_};
 
     auto shared = std::make_shared<GObjectPtr<WebKitUserMessage>>(std::move(retained));
     Responder responder([message = std::move(shared),

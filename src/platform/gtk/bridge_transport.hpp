@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/reply.hpp"
-#include "platform/backend.hpp"
+#include "desktop/backend.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/reply_stream.hpp"
+#include "reply.hpp"
 
 namespace dorvatak::gtk {
 
@@ -18,8 +18,8 @@ namespace dorvatak::gtk {
 // hands events to the page. It moves bytes; whether a call may run is the core's decision.
 class BridgeTransport {
 public:
-    BridgeTransport(WebKitWebView* view, std::string webview_label, std::string window_label,
-                    platform::Application& app, platform::ShellEvents& events);
+    BridgeTransport(WebKitWebView* view, std::string webview_label, std::string window_label, desktop::Application& app,
+                    desktop::ShellEvents& events);
 
     // A top-level document committed: only calls from a document of the same origin as this
     // address are taken from now on.
@@ -34,8 +34,8 @@ private:
     std::string webview_label_;
     std::string window_label_;
     std::string committed_url_;
-    platform::Application& app_;
-    platform::ShellEvents& events_;
+    desktop::Application& app_;
+    desktop::ShellEvents& events_;
     std::vector<SignalConnection> signals_;
     // Shared with the replies still to come, which may outlive the transport.
     std::shared_ptr<ReplyStreams> streams_;

@@ -62,8 +62,8 @@ std::optional<Monitor> primary_display_monitor() {
     return monitors.front();
 }
 
-std::optional<std::string> user_directory_path(platform::UserDirectory directory) {
-    using platform::UserDirectory;
+std::optional<std::string> user_directory_path(desktop::UserDirectory directory) {
+    using desktop::UserDirectory;
     switch (directory) {
     case UserDirectory::home: return std::string(g_get_home_dir());
     case UserDirectory::config: return std::string(g_get_user_config_dir());

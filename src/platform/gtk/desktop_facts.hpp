@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "core/geometry.hpp"
-#include "platform/user_directories.hpp"
+#include "desktop/user_directories.hpp"
+#include "geometry.hpp"
 
 namespace dorvatak::gtk {
 
@@ -18,7 +18,7 @@ std::optional<PhysicalPosition> pointer_position();
 std::optional<Monitor> primary_display_monitor();
 
 // XDG base and user directories as GLib resolves them.
-std::optional<std::string> user_directory_path(platform::UserDirectory directory);
+std::optional<std::string> user_directory_path(desktop::UserDirectory directory);
 
 // "GTK 3.24.38, WebKitGTK 2.50.6": the libraries in use at run time.
 std::string platform_libraries_version();

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 #include "platform/gtk/glib_ptr.hpp"
 

@@ -9,20 +9,20 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/downloads/download_name.hpp"
-#include "core/text/texts.hpp"
-#include "core/window/main_window.hpp"
+#include "downloads/download_name.hpp"
 #include "platform/gtk/desktop_facts.hpp"
 #include "platform/gtk/desktop_launcher.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/navigation_controller.hpp"
+#include "text/texts.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::gtk {
 
 namespace {
 
 std::string downloads_folder() {
-    if (auto folder = user_directory_path(platform::UserDirectory::downloads)) return *folder;
+    if (auto folder = user_directory_path(desktop::UserDirectory::downloads)) return *folder;
     // The folder the XDG user directories name by default when the user has none set.
     return std::string(g_get_home_dir()) + "/Downloads";
 }
@@ -98,7 +98,7 @@ struct Downloads::Active {
 };
 
 Downloads::Downloads(WebKitWebContext* context, MainWindow& window, const navigation::AppScope& scope,
-                     platform::Application& app, std::string base_title, std::string desktop_entry)
+                     desktop::Application& app, std::string base_title, std::string desktop_entry)
     : context_(context),
       window_(window),
       app_(app),

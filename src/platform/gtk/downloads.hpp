@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/downloads/download_gate.hpp"
-#include "core/downloads/download_tracker.hpp"
-#include "core/navigation/app_scope.hpp"
-#include "platform/application.hpp"
+#include "desktop/application.hpp"
+#include "downloads/download_gate.hpp"
+#include "downloads/download_tracker.hpp"
+#include "navigation/app_scope.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
@@ -34,7 +34,7 @@ class MainWindow;
 class Downloads {
 public:
     Downloads(WebKitWebContext* context, MainWindow& window, const navigation::AppScope& scope,
-              platform::Application& app, std::string base_title, std::string desktop_entry);
+              desktop::Application& app, std::string base_title, std::string desktop_entry);
     ~Downloads();
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
@@ -59,7 +59,7 @@ private:
 
     WebKitWebContext* context_;
     MainWindow& window_;
-    platform::Application& app_;
+    desktop::Application& app_;
     std::string base_title_;
     std::string desktop_entry_;
     std::string folder_;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/find/find_position.hpp"
+#include "find/find_position.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {

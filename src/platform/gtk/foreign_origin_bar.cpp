@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text/texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::gtk {
 

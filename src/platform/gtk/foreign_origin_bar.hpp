@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/navigation/foreign_origin_bar.hpp"
+#include "navigation/foreign_origin_bar.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {

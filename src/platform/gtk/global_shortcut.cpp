@@ -74,13 +74,13 @@ private:
             // repeat, so without releases in between); one press of the keys is one event.
             if (self->pressed_) return GDK_FILTER_REMOVE;
             self->pressed_ = true;
-            self->report(platform::KeyState::pressed);
+            self->report(desktop::KeyState::pressed);
             return GDK_FILTER_REMOVE;
         }
         // The release may come after a modifier was let go, so the key alone decides.
         if (!self->pressed_) return GDK_FILTER_CONTINUE;
         self->pressed_ = false;
-        self->report(platform::KeyState::released);
+        self->report(desktop::KeyState::released);
         return GDK_FILTER_REMOVE;
     }
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/result.hpp"
-#include "core/shortcut/shortcut.hpp"
-#include "platform/backend.hpp"
+#include "desktop/backend.hpp"
+#include "result.hpp"
+#include "shortcut/shortcut.hpp"
 
 namespace dorvatak::gtk {
 
@@ -18,7 +18,7 @@ namespace dorvatak::gtk {
 // dropped. Destroying the object gives the combination back to the desktop.
 class GlobalShortcut {
 public:
-    using Handler = std::function<void(platform::KeyState)>;
+    using Handler = std::function<void(desktop::KeyState)>;
     using RefusalHandler = std::function<void(const std::string& detail)>;
 
     virtual ~GlobalShortcut() = default;
@@ -37,7 +37,7 @@ protected:
     GlobalShortcut() = default;
     explicit GlobalShortcut(std::string held_elsewhere) : held_elsewhere_(std::move(held_elsewhere)) {}
 
-    void report(platform::KeyState state) const {
+    void report(desktop::KeyState state) const {
         if (handler_) handler_(state);
     }
     void refuse(std::string detail) {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/text/texts.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/global_shortcut.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::gtk {
 
@@ -166,8 +166,8 @@ private:
         if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})"))) return;
         g_variant_get(parameters, "(&o&sta{sv})", &session, &id, nullptr, nullptr);
         if (self->session_ != session || std::string_view(id) != shortcut_id) return;
-        self->report(std::string_view(signal) == "Activated" ? platform::KeyState::pressed
-                                                             : platform::KeyState::released);
+        self->report(std::string_view(signal) == "Activated" ? desktop::KeyState::pressed
+                                                             : desktop::KeyState::released);
     }
 
     GObjectPtr<GDBusConnection> bus_;

@@ -10,22 +10,22 @@
 
 namespace dorvatak::gtk {
 
-platform::Window* GtkApplication::window(std::string_view label) {
+desktop::Window* GtkApplication::window(std::string_view label) {
     if (main_window_ && main_window_->label() == label) return main_window_;
     return nullptr;
 }
 
-platform::ViewControls* GtkApplication::view_controls(std::string_view label) {
+desktop::ViewControls* GtkApplication::view_controls(std::string_view label) {
     if (main_window_ && main_window_->label() == label) return main_window_;
     return nullptr;
 }
 
-platform::PermissionPrompt* GtkApplication::permission_prompt(std::string_view label) {
+desktop::PermissionPrompt* GtkApplication::permission_prompt(std::string_view label) {
     if (main_window_ && main_window_->label() == label) return permission_prompt_;
     return nullptr;
 }
 
-Result<Unit> GtkApplication::create_tray(platform::TrayDescription description) {
+Result<Unit> GtkApplication::create_tray(desktop::TrayDescription description) {
     const std::string id = description.id;
     if (trays_.contains(id)) return Result<Unit>::failure("a tray icon with the id " + id + " exists already");
     auto tray = GtkTray::create(std::move(description), ++tray_serial_,
@@ -37,20 +37,20 @@ Result<Unit> GtkApplication::create_tray(platform::TrayDescription description) 
     return Unit{};
 }
 
-Result<std::shared_ptr<platform::Tray>> GtkApplication::new_tray(platform::TrayDescription description) {
+Result<std::shared_ptr<desktop::Tray>> GtkApplication::new_tray(desktop::TrayDescription description) {
     // The page's icons get their menus from the page, with the page's own activation.
     auto tray = GtkTray::create(std::move(description), ++tray_serial_, {});
-    if (!tray) return Result<std::shared_ptr<platform::Tray>>::failure(tray.error());
-    return std::shared_ptr<platform::Tray>(std::move(tray).value());
+    if (!tray) return Result<std::shared_ptr<desktop::Tray>>::failure(tray.error());
+    return std::shared_ptr<desktop::Tray>(std::move(tray).value());
 }
 
 void GtkApplication::menu_item_activated(std::string_view item_id) {
     if (events_) events_->menu_item_activated(*this, item_id);
 }
 
-platform::Notifications* GtkApplication::notifications() { return notifications_; }
+desktop::Notifications* GtkApplication::notifications() { return notifications_; }
 
-platform::Tray* GtkApplication::tray(std::string_view id) {
+desktop::Tray* GtkApplication::tray(std::string_view id) {
     const auto it = trays_.find(id);
     return it == trays_.end() ? nullptr : it->second.get();
 }
@@ -89,7 +89,7 @@ bool GtkApplication::post_after(std::chrono::milliseconds delay, std::function<v
     return true;
 }
 
-platform::WindowDetails* GtkApplication::window_details(std::string_view label) {
+desktop::WindowDetails* GtkApplication::window_details(std::string_view label) {
     if (!main_window_ || main_window_->label() != label) return nullptr;
     if (!main_details_ || &main_details_->window() != main_window_) {
         main_details_ = std::make_unique<MainWindowDetails>(*main_window_);
@@ -101,7 +101,7 @@ std::optional<PhysicalPosition> GtkApplication::cursor_position() const { return
 
 std::optional<Monitor> GtkApplication::primary_monitor() const { return primary_display_monitor(); }
 
-std::optional<std::string> GtkApplication::user_directory(platform::UserDirectory directory) const {
+std::optional<std::string> GtkApplication::user_directory(desktop::UserDirectory directory) const {
     return user_directory_path(directory);
 }
 

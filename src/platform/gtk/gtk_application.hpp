@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/icon.hpp"
-#include "platform/application.hpp"
+#include "desktop/application.hpp"
+#include "icon.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/image_codec.hpp"
 #include "platform/gtk/main_window.hpp"
@@ -19,7 +19,7 @@ namespace dorvatak::gtk {
 class DesktopNotifications;
 
 // The application handle on GTK: the window and tray registries and the event loop.
-class GtkApplication final : public platform::Application {
+class GtkApplication final : public desktop::Application {
 public:
     GtkApplication(const Icon& default_icon, GMainLoop* loop) : default_icon_(default_icon), loop_(loop) {}
 
@@ -28,21 +28,21 @@ public:
         main_bridge_ = bridge;
     }
     // Where menu activations go: every menu of the application reports to the core.
-    void set_events(platform::ShellEvents* events) { events_ = events; }
+    void set_events(desktop::ShellEvents* events) { events_ = events; }
     void set_notifications(DesktopNotifications* notifications) { notifications_ = notifications; }
     // Where the main window asks the user about the page's requests.
-    void set_permission_prompt(platform::PermissionPrompt* prompt) { permission_prompt_ = prompt; }
+    void set_permission_prompt(desktop::PermissionPrompt* prompt) { permission_prompt_ = prompt; }
     MainWindow* main_window() const { return main_window_; }
     int exit_status() const { return exit_status_; }
     bool exit_requested() const { return exit_requested_; }
 
-    platform::Window* window(std::string_view label) override;
-    platform::ViewControls* view_controls(std::string_view label) override;
-    platform::PermissionPrompt* permission_prompt(std::string_view label) override;
+    desktop::Window* window(std::string_view label) override;
+    desktop::ViewControls* view_controls(std::string_view label) override;
+    desktop::PermissionPrompt* permission_prompt(std::string_view label) override;
     std::vector<Monitor> monitors() const override { return display_monitors(); }
-    Result<Unit> create_tray(platform::TrayDescription description) override;
-    platform::Tray* tray(std::string_view id) override;
-    Result<std::shared_ptr<platform::Tray>> new_tray(platform::TrayDescription description) override;
+    Result<Unit> create_tray(desktop::TrayDescription description) override;
+    desktop::Tray* tray(std::string_view id) override;
+    Result<std::shared_ptr<desktop::Tray>> new_tray(desktop::TrayDescription description) override;
     const Icon* default_window_icon() const override;
     bool emit(std::string_view target, std::string_view event, const Json& payload) override;
     bool navigate(std::string_view label, std::string_view address) override;
@@ -50,13 +50,13 @@ public:
     void complete_launch(std::string_view launch_token) override;
     void post(std::function<void()> task) override;
     bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
-    platform::Notifications* notifications() override;
-    platform::WindowDetails* window_details(std::string_view label) override;
-    platform::ImageCodec* image_codec() override { return &image_codec_; }
-    platform::MenuPresenter* menu_presenter() override { return &menu_presenter_; }
+    desktop::Notifications* notifications() override;
+    desktop::WindowDetails* window_details(std::string_view label) override;
+    desktop::ImageCodec* image_codec() override { return &image_codec_; }
+    desktop::MenuPresenter* menu_presenter() override { return &menu_presenter_; }
     std::optional<PhysicalPosition> cursor_position() const override;
     std::optional<Monitor> primary_monitor() const override;
-    std::optional<std::string> user_directory(platform::UserDirectory directory) const override;
+    std::optional<std::string> user_directory(desktop::UserDirectory directory) const override;
     std::string platform_version() const override;
 
     // The core hears of the activation of a menu item, from the loop's next turn on; an
@@ -68,10 +68,10 @@ private:
     GMainLoop* loop_;
     MainWindow* main_window_ = nullptr;
     BridgeTransport* main_bridge_ = nullptr;
-    std::map<std::string, std::unique_ptr<platform::Tray>, std::less<>> trays_;
+    std::map<std::string, std::unique_ptr<desktop::Tray>, std::less<>> trays_;
     unsigned tray_serial_ = 0;
-    platform::ShellEvents* events_ = nullptr;
-    platform::PermissionPrompt* permission_prompt_ = nullptr;
+    desktop::ShellEvents* events_ = nullptr;
+    desktop::PermissionPrompt* permission_prompt_ = nullptr;
     DesktopNotifications* notifications_ = nullptr;
     Liveness alive_;
     PixbufImageCodec image_codec_;

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "core/config/app_config.hpp"
-#include "platform/backend.hpp"
+#include "config/app_config.hpp"
 #include "platform/gtk/files.hpp"
 #include "platform/gtk/global_shortcut.hpp"
+#include "platform/gtk/gtk_backend.hpp"
 #include "platform/gtk/main_window_session.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/posix/launch_environment.hpp"
@@ -20,12 +20,12 @@ namespace dorvatak::gtk {
 
 namespace {
 
-class GtkBackend final : public platform::Backend {
+class GtkBackend final : public desktop::Backend {
 public:
-    platform::HandOverOutcome hand_over(const std::string& path, std::string_view message) override {
+    desktop::HandOverOutcome hand_over(const std::string& path, std::string_view message) override {
         return posix::hand_over(path, message);
     }
-    bool listen(const std::string& path, platform::HandOverListener on_message) override {
+    bool listen(const std::string& path, desktop::HandOverListener on_message) override {
         return rendezvous_.listen(path, std::move(on_message));
     }
     void stop_listening() override { rendezvous_.stop(); }
@@ -48,7 +48,7 @@ public:
         return arguments;
     }
 
-    platform::EngineVersions engine_versions() override {
+    desktop::EngineVersions engine_versions() override {
         const auto dotted = [](guint major, guint minor, guint micro) {
             return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(micro);
         };
@@ -92,12 +92,12 @@ public:
         gdk_display_flush(gdk_display_get_default());
     }
 
-    Result<platform::ShortcutRegistration> register_shortcut(const shortcut::Shortcut& shortcut) override {
+    Result<desktop::ShortcutRegistration> register_shortcut(const shortcut::Shortcut& shortcut) override {
         auto registered = register_global_shortcut(shortcut);
-        if (!registered) return Result<platform::ShortcutRegistration>::failure(registered.error());
-        platform::ShortcutRegistration outcome;
+        if (!registered) return Result<desktop::ShortcutRegistration>::failure(registered.error());
+        desktop::ShortcutRegistration outcome;
         if (const auto& held = registered.value()->held_elsewhere()) {
-            outcome.state = platform::ShortcutRegistration::State::held_elsewhere;
+            outcome.state = desktop::ShortcutRegistration::State::held_elsewhere;
             outcome.detail = *held;
         }
         shortcuts_.push_back(std::move(registered).value());
@@ -111,11 +111,11 @@ public:
         return Unit{};
     }
 
-    Result<platform::MainWindowHandles> create_main_window(const platform::MainWindowSetup& setup,
-                                                           platform::ShellEvents& events) override {
-        if (session_) return Result<platform::MainWindowHandles>::failure("the main window exists already");
+    Result<desktop::MainWindowHandles> create_main_window(const desktop::MainWindowSetup& setup,
+                                                          desktop::ShellEvents& events) override {
+        if (session_) return Result<desktop::MainWindowHandles>::failure("the main window exists already");
         session_ = std::make_unique<MainWindowSession>(setup, events, shortcuts_, notifications_.get());
-        return platform::MainWindowHandles{session_->app, session_->window};
+        return desktop::MainWindowHandles{session_->app, session_->window};
     }
 
     void load(std::string_view address) override {
@@ -147,10 +147,6 @@ private:
 
 }  // namespace
 
+std::unique_ptr<desktop::Backend> make_backend() { return std::make_unique<GtkBackend>(); }
+
 }  // namespace dorvatak::gtk
-
-namespace dorvatak::platform {
-
-std::unique_ptr<Backend> make_backend() { return std::make_unique<gtk::GtkBackend>(); }
-
-}  // namespace dorvatak::platform

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/reply.hpp"
-#include "core/resources/image_header.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "reply.hpp"
+#include "resources/image_header.hpp"
 
 namespace dorvatak::gtk {
 

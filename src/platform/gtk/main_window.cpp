@@ -79,7 +79,7 @@ std::vector<Monitor> display_monitors() {
 }
 
 MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, WebKitWebView* web_view,
-                       platform::Application& app, platform::ShellEvents& events)
+                       desktop::Application& app, desktop::ShellEvents& events)
     : label_(config.label),
       normal_size_(config.size),
       normal_min_size_(config.min_size),
@@ -217,9 +217,9 @@ gboolean MainWindow::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer opaque) {
 
 void MainWindow::set_zoom(double level) { webkit_web_view_set_zoom_level(web_view_, level); }
 
-void MainWindow::reload(platform::ReloadCache cache) {
-    cache == platform::ReloadCache::bypass ? webkit_web_view_reload_bypass_cache(web_view_)
-                                           : webkit_web_view_reload(web_view_);
+void MainWindow::reload(desktop::ReloadCache cache) {
+    cache == desktop::ReloadCache::bypass ? webkit_web_view_reload_bypass_cache(web_view_)
+                                          : webkit_web_view_reload(web_view_);
 }
 
 void MainWindow::show_inspector() { webkit_web_inspector_show(webkit_web_view_get_inspector(web_view_)); }

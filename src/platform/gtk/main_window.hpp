@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "core/config/app_config.hpp"
-#include "platform/backend.hpp"
+#include "config/app_config.hpp"
+#include "desktop/backend.hpp"
+#include "desktop/view_controls.hpp"
 #include "platform/gtk/find_bar.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/view_controls.hpp"
 
 namespace dorvatak::gtk {
 
 // A top-level GtkWindow holding one web view. It carries the core's window requests out on
 // GTK and reports the window's events to the core; it decides nothing itself.
-class MainWindow final : public platform::Window, public platform::ViewControls {
+class MainWindow final : public desktop::Window, public desktop::ViewControls {
 public:
-    MainWindow(const config::WindowConfig& config, const Icon& icon, WebKitWebView* web_view,
-               platform::Application& app, platform::ShellEvents& events);
+    MainWindow(const config::WindowConfig& config, const Icon& icon, WebKitWebView* web_view, desktop::Application& app,
+               desktop::ShellEvents& events);
     ~MainWindow() override;
 
     GtkWindow* gtk_window() const { return window_; }
@@ -59,7 +59,7 @@ public:
     int scale_factor() const;
 
     void set_zoom(double level) override;
-    void reload(platform::ReloadCache cache) override;
+    void reload(desktop::ReloadCache cache) override;
     void show_inspector() override;
     // Closes the inspector if it is open. Before the page's process ends: an inspector left
     // open then is torn down with the window after the page it inspects has gone, and the
@@ -87,8 +87,8 @@ private:
     GtkWidget* content_ = nullptr;  // owned by the window
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<FindBar> find_bar_;
-    platform::Application& app_;
-    platform::ShellEvents& events_;
+    desktop::Application& app_;
+    desktop::ShellEvents& events_;
     GdkWindowState state_ = GdkWindowState(0);
     bool keep_above_ = false;
     std::optional<std::pair<int, int>> requested_size_;  // logical, until the window manager confirms

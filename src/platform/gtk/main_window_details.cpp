@@ -178,14 +178,14 @@ std::string MainWindowDetails::title() const {
     return title ? title : "";
 }
 
-platform::Theme MainWindowDetails::theme() const {
+desktop::Theme MainWindowDetails::theme() const {
     GtkSettings* settings = gtk_widget_get_settings(widget(window_));
     gboolean prefer_dark = FALSE;
     gchar* theme_name = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
     const bool dark = prefer_dark || names_dark(theme_name);
     g_free(theme_name);
-    return dark ? platform::Theme::dark : platform::Theme::light;
+    return dark ? desktop::Theme::dark : desktop::Theme::light;
 }
 
 void MainWindowDetails::start_dragging() {
@@ -212,15 +212,15 @@ void MainWindowDetails::start_dragging() {
 
 void MainWindowDetails::minimize() { gtk_window_iconify(window_.gtk_window()); }
 
-void MainWindowDetails::edit(platform::EditCommand command) {
+void MainWindowDetails::edit(desktop::EditCommand command) {
     const char* name = WEBKIT_EDITING_COMMAND_COPY;
     switch (command) {
-    case platform::EditCommand::undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
-    case platform::EditCommand::redo: name = WEBKIT_EDITING_COMMAND_REDO; break;
-    case platform::EditCommand::cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
-    case platform::EditCommand::copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
-    case platform::EditCommand::paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
-    case platform::EditCommand::select_all: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    case desktop::EditCommand::undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
+    case desktop::EditCommand::redo: name = WEBKIT_EDITING_COMMAND_REDO; break;
+    case desktop::EditCommand::cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
+    case desktop::EditCommand::copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
+    case desktop::EditCommand::paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
+    case desktop::EditCommand::select_all: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
     }
     webkit_web_view_execute_editing_command(window_.web_view(), name);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "desktop/window_details.hpp"
 #include "platform/gtk/main_window.hpp"
-#include "platform/window_details.hpp"
 
 namespace dorvatak::gtk {
 
 // The details of a MainWindow, read from GTK and GDK each time they are asked for.
-class MainWindowDetails final : public platform::WindowDetails {
+class MainWindowDetails final : public desktop::WindowDetails {
 public:
     explicit MainWindowDetails(MainWindow& window) : window_(window) {}
     const MainWindow& window() const { return window_; }
@@ -24,11 +24,11 @@ public:
     bool is_enabled() const override;
     bool is_always_on_top() const override;
     std::string title() const override;
-    platform::Theme theme() const override;
+    desktop::Theme theme() const override;
 
     void start_dragging() override;
     void minimize() override;
-    void edit(platform::EditCommand command) override;
+    void edit(desktop::EditCommand command) override;
 
     std::optional<PhysicalPosition> webview_position() const override;
     std::optional<PhysicalSize> webview_size() const override;

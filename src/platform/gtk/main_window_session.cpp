@@ -2,12 +2,12 @@
 
 #include <glib-unix.h>
 
-#include "core/window/lifecycle.hpp"
-#include "core/window/main_window.hpp"
+#include "window/lifecycle.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::gtk {
 
-MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, platform::ShellEvents& events,
+MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desktop::ShellEvents& events,
                                      const std::vector<std::unique_ptr<GlobalShortcut>>& shortcuts,
                                      DesktopNotifications* notifications)
     : loop(g_main_loop_new(nullptr, FALSE)),
@@ -26,7 +26,7 @@ MainWindowSession::MainWindowSession(const platform::MainWindowSetup& setup, pla
     app.set_events(&events);
     app.set_permission_prompt(&permission_dialog);
     for (const auto& shortcut : shortcuts_) {
-        shortcut->set_handler([this, &events](platform::KeyState state) { events.shortcut(app, state); });
+        shortcut->set_handler([this, &events](desktop::KeyState state) { events.shortcut(app, state); });
         shortcut->set_refusal_handler(
             [this, &events](const std::string& detail) { events.shortcut_refused(app, detail); });
     }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "desktop/backend.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/glib_ptr.hpp"
@@ -26,7 +26,7 @@ namespace dorvatak::gtk {
 // into them. Members are built in order and go in reverse.
 class MainWindowSession {
 public:
-    MainWindowSession(const platform::MainWindowSetup& setup, platform::ShellEvents& events,
+    MainWindowSession(const desktop::MainWindowSetup& setup, desktop::ShellEvents& events,
                       const std::vector<std::unique_ptr<GlobalShortcut>>& shortcuts,
                       DesktopNotifications* notifications);
     ~MainWindowSession();

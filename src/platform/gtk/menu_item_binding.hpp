@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "core/resources/menu.hpp"
-#include "platform/menus.hpp"
+#include "desktop/menus.hpp"
+#include "resources/menu.hpp"
 
 namespace dorvatak::gtk {
 
@@ -14,7 +14,7 @@ namespace dorvatak::gtk {
 // it was rendered into is still there. Handed to a signal connection, which frees it.
 struct MenuItemBinding {
     std::weak_ptr<resources::MenuItem> item;
-    std::shared_ptr<const platform::MenuPresenter::Activated> activated;
+    std::shared_ptr<const desktop::MenuPresenter::Activated> activated;
     std::weak_ptr<const bool> alive;
 
     // Tells the core of the choice from a clean loop turn: a GTK menu is still busy closing

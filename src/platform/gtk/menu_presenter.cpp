@@ -16,7 +16,7 @@ namespace {
 
 using resources::MenuItem;
 using resources::MenuItemKind;
-using Activated = platform::MenuPresenter::Activated;
+using Activated = desktop::MenuPresenter::Activated;
 
 // Menu icons are drawn at GTK's menu icon size.
 constexpr int menu_icon_size = 16;
@@ -241,8 +241,8 @@ void GtkMenuPresenter::close_popup() {
     popup_.reset();
 }
 
-Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>& menu, platform::Window& window,
-                                     std::optional<platform::MenuPosition> position, Activated activated) {
+Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>& menu, desktop::Window& window,
+                                     std::optional<desktop::MenuPosition> position, Activated activated) {
     auto* main = dynamic_cast<MainWindow*>(&window);
     if (!main) return Result<Unit>::failure("menus cannot be shown over this window");
     GtkWidget* toplevel = GTK_WIDGET(main->gtk_window());
@@ -297,7 +297,7 @@ Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>&
     return Unit{};
 }
 
-void GtkMenuPresenter::set_window_menu(platform::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+void GtkMenuPresenter::set_window_menu(desktop::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
                                        Activated activated) {
     auto* main = dynamic_cast<MainWindow*>(&window);
     if (!main) return;

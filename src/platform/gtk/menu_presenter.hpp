@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/menus.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_window.hpp"
-#include "platform/menus.hpp"
 
 namespace dorvatak::gtk {
 
@@ -18,21 +18,21 @@ namespace dorvatak::gtk {
 // group's window has the focus, for every enabled item reachable through enabled submenus.
 // Also for other menus of the backend built from the model.
 void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node,
-                     std::shared_ptr<const platform::MenuPresenter::Activated> activated,
+                     std::shared_ptr<const desktop::MenuPresenter::Activated> activated,
                      std::weak_ptr<const bool> alive, GtkAccelGroup* accelerators = nullptr);
 
 // Pop-ups and menu bars of the page's menus on GTK. A menu bar puts the window's web view
 // into a vertical box below it; the box stays once made.
-class GtkMenuPresenter final : public platform::MenuPresenter {
+class GtkMenuPresenter final : public desktop::MenuPresenter {
 public:
     GtkMenuPresenter() = default;
     GtkMenuPresenter(const GtkMenuPresenter&) = delete;
     GtkMenuPresenter& operator=(const GtkMenuPresenter&) = delete;
     ~GtkMenuPresenter() override;
 
-    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, platform::Window& window,
-                       std::optional<platform::MenuPosition> position, Activated activated) override;
-    void set_window_menu(platform::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, desktop::Window& window,
+                       std::optional<desktop::MenuPosition> position, Activated activated) override;
+    void set_window_menu(desktop::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
                          Activated activated) override;
     void show_about(std::string_view product_name, std::string_view version, std::string_view description) override;
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/navigation/foreign_origin_bar.hpp"
+#include "navigation/foreign_origin_bar.hpp"
 #include "platform/gtk/desktop_launcher.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/popup_window.hpp"
@@ -82,7 +82,7 @@ void carry_out(WebKitPolicyDecision* decision, const navigation::Decision& verdi
 }
 
 NavigationController::NavigationController(WebEngine& engine, MainWindow& window, const navigation::AppScope& scope,
-                                           platform::Application& app, platform::ShellEvents& events)
+                                           desktop::Application& app, desktop::ShellEvents& events)
     : engine_(engine), window_(window), scope_(scope), app_(app), events_(events), bar_([this] {
           back_to_application();
       }) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/navigation/app_scope.hpp"
-#include "core/navigation/navigation_policy.hpp"
-#include "core/navigation/redirect_return.hpp"
-#include "platform/backend.hpp"
+#include "desktop/backend.hpp"
+#include "navigation/app_scope.hpp"
+#include "navigation/navigation_policy.hpp"
+#include "navigation/redirect_return.hpp"
 #include "platform/gtk/foreign_origin_bar.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
@@ -25,7 +25,7 @@ class WebEngine;
 class NavigationController {
 public:
     NavigationController(WebEngine& engine, MainWindow& window, const navigation::AppScope& scope,
-                         platform::Application& app, platform::ShellEvents& events);
+                         desktop::Application& app, desktop::ShellEvents& events);
     ~NavigationController();
     NavigationController(const NavigationController&) = delete;
     NavigationController& operator=(const NavigationController&) = delete;
@@ -65,8 +65,8 @@ private:
     WebEngine& engine_;
     MainWindow& window_;
     const navigation::AppScope& scope_;
-    platform::Application& app_;
-    platform::ShellEvents& events_;
+    desktop::Application& app_;
+    desktop::ShellEvents& events_;
     ForeignOriginBarWidget bar_;
     navigation::PopupGate popup_gate_;
     navigation::RedirectReturn redirect_return_;

@@ -1,7 +1,7 @@
 #include "platform/gtk/notifications.hpp"
 
-#include "core/config/app_config.hpp"
-#include "core/text/texts.hpp"
+#include "config/app_config.hpp"
+#include "text/texts.hpp"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ std::string canonical_origin(const char* uri) {
 struct DesktopNotifications::Shown {
     DesktopNotifications* owner;
     std::int64_t id;
-    platform::NotificationContent content;
+    desktop::NotificationContent content;
     std::string tag;  // a page notification's tag: a new one with the same tag replaces it
     GObjectPtr<NotifyNotification> notification;
     GObjectPtr<WebKitNotification> web;
@@ -52,8 +52,8 @@ DesktopNotifications::~DesktopNotifications() {
     notify_uninit();
 }
 
-DesktopNotifications::Shown* DesktopNotifications::display(const platform::NotificationContent& content,
-                                                           std::int64_t id, WebKitNotification* web) {
+DesktopNotifications::Shown* DesktopNotifications::display(const desktop::NotificationContent& content, std::int64_t id,
+                                                           WebKitNotification* web) {
     // Without an icon of the page's own, the application's: the icon theme knows it by the
     // bundle identifier, as does the desktop entry that the hint names.
     const std::string application_id(config::PackageInfo{}.bundle_identifier);
@@ -93,11 +93,11 @@ DesktopNotifications::Shown* DesktopNotifications::display(const platform::Notif
     return slot.get();
 }
 
-std::optional<std::int64_t> DesktopNotifications::show(const platform::NotificationContent& content,
+std::optional<std::int64_t> DesktopNotifications::show(const desktop::NotificationContent& content,
                                                        std::optional<std::int64_t> id) {
     retired_.clear();
     const std::int64_t chosen = id ? *id : fresh_id();
-    if (id && chosen >= next_id_) next_id_ = chosen < platform::max_notification_id ? chosen + 1 : 1;
+    if (id && chosen >= next_id_) next_id_ = chosen < desktop::max_notification_id ? chosen + 1 : 1;
     if (!display(content, chosen, nullptr)) return std::nullopt;
     return chosen;
 }
@@ -106,7 +106,7 @@ std::int64_t DesktopNotifications::fresh_id() {
     // There are fewer notifications on the screen than ids, so a free one is always found.
     for (;;) {
         const std::int64_t id = next_id_;
-        next_id_ = id < platform::max_notification_id ? id + 1 : 1;
+        next_id_ = id < desktop::max_notification_id ? id + 1 : 1;
         if (shown_.find(id) == shown_.end()) return id;
     }
 }
@@ -118,8 +118,8 @@ void DesktopNotifications::close(std::int64_t id) {
     forget(id);
 }
 
-std::vector<platform::ShownNotification> DesktopNotifications::active() const {
-    std::vector<platform::ShownNotification> list;
+std::vector<desktop::ShownNotification> DesktopNotifications::active() const {
+    std::vector<desktop::ShownNotification> list;
     for (const auto& [id, shown] : shown_) list.push_back({id, shown->content});
     return list;
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/result.hpp"
+#include "desktop/notifications.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/notifications.hpp"
+#include "result.hpp"
 
 namespace dorvatak::gtk {
 
@@ -19,7 +19,7 @@ namespace dorvatak::gtk {
 // own Notification API (WebKit's) is shown through the same service: a click on either
 // kind calls `on_clicked`, and a click on a page's notification also reaches the page as
 // that notification's click event.
-class DesktopNotifications final : public platform::Notifications {
+class DesktopNotifications final : public desktop::Notifications {
 public:
     // Registers the application with libnotify under `app_name`.
     static Result<std::unique_ptr<DesktopNotifications>> start(std::string app_name);
@@ -27,10 +27,10 @@ public:
     DesktopNotifications(const DesktopNotifications&) = delete;
     DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
-    std::optional<std::int64_t> show(const platform::NotificationContent& content,
+    std::optional<std::int64_t> show(const desktop::NotificationContent& content,
                                      std::optional<std::int64_t> id) override;
     void close(std::int64_t id) override;
-    std::vector<platform::ShownNotification> active() const override;
+    std::vector<desktop::ShownNotification> active() const override;
 
     // What a click on a notification does besides telling the page; set by the loop's owner.
     std::function<void()> on_clicked;
@@ -47,7 +47,7 @@ private:
     struct Shown;
     explicit DesktopNotifications(std::string app_name);
 
-    Shown* display(const platform::NotificationContent& content, std::int64_t id, WebKitNotification* web);
+    Shown* display(const desktop::NotificationContent& content, std::int64_t id, WebKitNotification* web);
     void forget(std::int64_t id);
     // The next id that no shown notification has.
     std::int64_t fresh_id();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/context_menu/page_context_menu.hpp"
+#include "context_menu/page_context_menu.hpp"
 #include "platform/gtk/desktop_launcher.hpp"
 
 namespace dorvatak::gtk {

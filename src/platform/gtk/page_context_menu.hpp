@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/navigation/app_scope.hpp"
+#include "navigation/app_scope.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {

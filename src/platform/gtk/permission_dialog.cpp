@@ -10,31 +10,31 @@ namespace {
 // The dialog's one answer: given by a button, or `dismissed` when the dialog goes without
 // one (Escape, the window's close button, or the window going away at exit).
 struct PendingAnswer {
-    std::function<void(platform::PermissionChoice)> answered;
+    std::function<void(desktop::PermissionChoice)> answered;
 
-    void give(platform::PermissionChoice choice) {
+    void give(desktop::PermissionChoice choice) {
         if (auto callback = std::exchange(answered, {})) callback(choice);
     }
 };
 
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* pending = static_cast<PendingAnswer*>(data);
-    pending->give(response == GTK_RESPONSE_ACCEPT   ? platform::PermissionChoice::allow
-                  : response == GTK_RESPONSE_REJECT ? platform::PermissionChoice::deny
-                                                    : platform::PermissionChoice::dismissed);
+    pending->give(response == GTK_RESPONSE_ACCEPT   ? desktop::PermissionChoice::allow
+                  : response == GTK_RESPONSE_REJECT ? desktop::PermissionChoice::deny
+                                                    : desktop::PermissionChoice::dismissed);
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 void on_destroyed(gpointer data, GClosure*) {
     auto* pending = static_cast<PendingAnswer*>(data);
-    pending->give(platform::PermissionChoice::dismissed);
+    pending->give(desktop::PermissionChoice::dismissed);
     delete pending;
 }
 
 }  // namespace
 
-void PermissionDialog::ask(const platform::PermissionQuestion& question,
-                           std::function<void(platform::PermissionChoice)> answered) {
+void PermissionDialog::ask(const desktop::PermissionQuestion& question,
+                           std::function<void(desktop::PermissionChoice)> answered) {
     GtkWidget* dialog = gtk_message_dialog_new(parent_, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
                                                GTK_BUTTONS_NONE, "%s", question.message.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", question.detail.c_str());

@@ -10,7 +10,7 @@ namespace {
 using permissions::Kind;
 
 // The engine's request, held until the core answers it.
-class EngineRequest final : public platform::PendingPermission {
+class EngineRequest final : public desktop::PendingPermission {
 public:
     explicit EngineRequest(WebKitPermissionRequest* request)
         : request_(GObjectPtr<WebKitPermissionRequest>::retain(request)) {}
@@ -30,7 +30,7 @@ private:
 };
 
 // What the request asks for; false for requests that are not the core's to answer.
-bool read_request(WebKitPermissionRequest* request, platform::PermissionRequest& read) {
+bool read_request(WebKitPermissionRequest* request, desktop::PermissionRequest& read) {
     if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
         auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
         if (webkit_user_media_permission_is_for_display_device(media)) read.kinds.push_back(Kind::screen);
@@ -55,7 +55,7 @@ bool read_request(WebKitPermissionRequest* request, platform::PermissionRequest&
 
 }  // namespace
 
-PermissionRequests::PermissionRequests(WebKitWebView* view, platform::Application& app, platform::ShellEvents& events)
+PermissionRequests::PermissionRequests(WebKitWebView* view, desktop::Application& app, desktop::ShellEvents& events)
     : app_(app), events_(events) {
     signals_.emplace_back(view, "permission-request", &PermissionRequests::on_permission_request, this);
 }
@@ -63,7 +63,7 @@ PermissionRequests::PermissionRequests(WebKitWebView* view, platform::Applicatio
 gboolean PermissionRequests::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                                    gpointer data) {
     auto* self = static_cast<PermissionRequests*>(data);
-    platform::PermissionRequest read;
+    desktop::PermissionRequest read;
     if (!read_request(request, read)) return FALSE;
     const char* uri = webkit_web_view_get_uri(view);
     read.document_address = uri ? uri : "";

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "desktop/backend.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
@@ -14,13 +14,13 @@ namespace dorvatak::gtk {
 // notifications' own; any other kind of request is left to the engine, which denies it.
 class PermissionRequests {
 public:
-    PermissionRequests(WebKitWebView* view, platform::Application& app, platform::ShellEvents& events);
+    PermissionRequests(WebKitWebView* view, desktop::Application& app, desktop::ShellEvents& events);
 
 private:
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
 
-    platform::Application& app_;
-    platform::ShellEvents& events_;
+    desktop::Application& app_;
+    desktop::ShellEvents& events_;
     std::vector<SignalConnection> signals_;
 };
 

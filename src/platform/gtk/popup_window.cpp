@@ -1,12 +1,12 @@
 #include "platform/gtk/popup_window.hpp"
 
-#include "core/keys/shell_keys.hpp"
-#include "core/navigation/foreign_origin_bar.hpp"
-#include "core/preferences/preferences.hpp"
-#include "core/window/main_window.hpp"
+#include "keys/shell_keys.hpp"
+#include "navigation/foreign_origin_bar.hpp"
 #include "platform/gtk/desktop_launcher.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/navigation_controller.hpp"
+#include "preferences/preferences.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::gtk {
 
@@ -31,8 +31,8 @@ constexpr int popup_height = 640;
 }  // namespace
 
 PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label,
-                         std::string requested_uri, Opener opener, GtkWindow* parent, platform::Application& app,
-                         platform::ShellEvents& events, std::optional<navigation::NewWindowKind> kind)
+                         std::string requested_uri, Opener opener, GtkWindow* parent, desktop::Application& app,
+                         desktop::ShellEvents& events, std::optional<navigation::NewWindowKind> kind)
     : owner_(owner),
       view_(view),
       requested_uri_(std::move(requested_uri)),

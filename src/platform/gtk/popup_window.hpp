@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/navigation/navigation_policy.hpp"
-#include "core/navigation/redirect_return.hpp"
-#include "platform/backend.hpp"
+#include "desktop/backend.hpp"
+#include "navigation/navigation_policy.hpp"
+#include "navigation/redirect_return.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/find_bar.hpp"
 #include "platform/gtk/foreign_origin_bar.hpp"
@@ -44,7 +44,7 @@ public:
     // `kind` is known at once for a window the shell opens itself (a link); without it, the
     // engine's `ready-to-show` decides.
     PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label, std::string requested_uri,
-                Opener opener, GtkWindow* parent, platform::Application& app, platform::ShellEvents& events,
+                Opener opener, GtkWindow* parent, desktop::Application& app, desktop::ShellEvents& events,
                 std::optional<navigation::NewWindowKind> kind = std::nullopt);
     ~PopupWindow();
     PopupWindow(const PopupWindow&) = delete;

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "core/reply.hpp"
+#include "reply.hpp"
 
 namespace dorvatak::gtk {
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config/app_config.hpp"
-#include "core/permissions/engine_allowances.hpp"
-#include "core/spelling/spell_languages.hpp"
-#include "core/text/texts.hpp"
-#include "core/window/main_window.hpp"
+#include "config/app_config.hpp"
+#include "permissions/engine_allowances.hpp"
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/files.hpp"
+#include "spelling/spell_languages.hpp"
+#include "text/texts.hpp"
+#include "window/main_window.hpp"
 
 namespace dorvatak::gtk {
 
@@ -86,7 +86,7 @@ WebKitPermissionState engine_state(permissions::State state) {
 
 }  // namespace
 
-WebEngine::WebEngine(const platform::MainWindowSetup& setup)
+WebEngine::WebEngine(const desktop::MainWindowSetup& setup)
     : pages_(setup.pages), scope_(setup.app_origin, config::local_origin, setup.trusted_origins) {
     const auto& id = setup.bundle_identifier;
     const std::string data_dir = user_data_directory(id);

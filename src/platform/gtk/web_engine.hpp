@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "core/navigation/app_scope.hpp"
-#include "core/offline/offline_retry.hpp"
-#include "core/pages/page_set.hpp"
-#include "core/permissions/permission_state.hpp"
-#include "platform/backend.hpp"
+#include "desktop/backend.hpp"
+#include "navigation/app_scope.hpp"
+#include "offline/offline_retry.hpp"
+#include "pages/page_set.hpp"
+#include "permissions/permission_state.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
@@ -21,7 +21,7 @@ namespace dorvatak::gtk {
 // site is only reported, never retried.
 class WebEngine {
 public:
-    explicit WebEngine(const platform::MainWindowSetup& setup);
+    explicit WebEngine(const desktop::MainWindowSetup& setup);
     ~WebEngine();
     WebEngine(const WebEngine&) = delete;
     WebEngine& operator=(const WebEngine&) = delete;

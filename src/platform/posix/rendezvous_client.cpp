@@ -17,7 +17,7 @@ namespace dorvatak::posix {
 
 namespace {
 
-using platform::HandOverOutcome;
+using desktop::HandOverOutcome;
 
 // A burst of second copies can fill the running copy's accept queue: a blocking connect
 // waits for room this long rather than starting a copy of its own. Then each send may take
@@ -58,7 +58,7 @@ bool send_all(int fd, std::string_view message) {
 // What the running copy made of the launch, from its one-byte answer.
 HandOverOutcome answer_of(int fd) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(platform::hand_over_answer_wait_ms);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(desktop::hand_over_answer_wait_ms);
     while (true) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return HandOverOutcome::unanswered;
@@ -73,7 +73,7 @@ HandOverOutcome answer_of(int fd) {
         // Closed without a word: a running copy from before the answers, which acts on
         // whatever it has read to the end.
         if (got == 0) return HandOverOutcome::delivered;
-        if (got == 1 && answer == platform::hand_over_acted_on) return HandOverOutcome::delivered;
+        if (got == 1 && answer == desktop::hand_over_acted_on) return HandOverOutcome::delivered;
         return HandOverOutcome::unreachable;
     }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hand_over.hpp"
+#include "desktop/hand_over.hpp"
 
 namespace dorvatak::posix {
 
@@ -17,6 +17,6 @@ bool make_private_directory(const std::string& path);
 // Sends `message` to the copy listening at `path` and waits for its answer: delivered only
 // once the running copy says it acted on the launch (or, from a copy too old to answer, once
 // it has read the message to the end).
-platform::HandOverOutcome hand_over(const std::string& path, std::string_view message);
+desktop::HandOverOutcome hand_over(const std::string& path, std::string_view message);
 
 }  // namespace dorvatak::posix

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/single_instance/hand_over_message.hpp"
-#include "platform/hand_over.hpp"
+#include "desktop/hand_over.hpp"
+#include "single_instance/hand_over_message.hpp"
 
 namespace dorvatak::posix {
 
@@ -57,7 +57,7 @@ struct RendezvousServer::Pending {
     explicit Pending(int connection) : fd(connection) {}
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
-    ~Pending() { answer(platform::hand_over_not_acted_on); }
+    ~Pending() { answer(desktop::hand_over_not_acted_on); }
 
     void answer(char byte) {
         const std::lock_guard lock(mutex);
@@ -113,7 +113,7 @@ void RendezvousServer::serve() {
         // A client out of time is not a hand-over, and hears so if it still listens.
         std::erase_if(clients, [&](Client& c) {
             if (c.deadline > now) return false;
-            answer_and_close(c.fd, platform::hand_over_not_acted_on);
+            answer_and_close(c.fd, desktop::hand_over_not_acted_on);
             return true;
         });
         int timeout_ms = -1;
@@ -145,7 +145,7 @@ void RendezvousServer::serve() {
                     c.message.append(buffer, static_cast<std::size_t>(got));
                     // Larger than any hand-over: refused, and the client hears so.
                     if (c.message.size() > single_instance::max_message_bytes) {
-                        answer_and_close(c.fd, platform::hand_over_not_acted_on);
+                        answer_and_close(c.fd, desktop::hand_over_not_acted_on);
                     }
                 }
             }
@@ -168,7 +168,7 @@ void RendezvousServer::serve() {
                     auto oldest =
                         std::min_element(clients.begin(), clients.end(),
                                          [](const Client& a, const Client& b) { return a.deadline < b.deadline; });
-                    answer_and_close(oldest->fd, platform::hand_over_not_acted_on);
+                    answer_and_close(oldest->fd, desktop::hand_over_not_acted_on);
                     clients.erase(oldest);
                 }
                 clients.push_back({connection, Clock::now() + message_deadline, {}});
@@ -182,7 +182,7 @@ void RendezvousServer::serve() {
                 std::erase_if(answers_, [](const std::weak_ptr<Pending>& p) { return p.expired(); });
                 answers_.push_back(pending);
             }
-            on_message_(std::move(c.message), [pending] { pending->answer(platform::hand_over_acted_on); });
+            on_message_(std::move(c.message), [pending] { pending->answer(desktop::hand_over_acted_on); });
         }
     }
 }
@@ -200,7 +200,7 @@ void RendezvousServer::stop() {
         // A launch still waiting for the loop will not be acted on now.
         const std::lock_guard lock(answers_mutex_);
         for (const auto& weak : answers_) {
-            if (const auto pending = weak.lock()) pending->answer(platform::hand_over_not_acted_on);
+            if (const auto pending = weak.lock()) pending->answer(desktop::hand_over_not_acted_on);
         }
         answers_.clear();
     }

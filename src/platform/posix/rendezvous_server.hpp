@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hand_over.hpp"
+#include "desktop/hand_over.hpp"
 
 namespace dorvatak::posix {
 
@@ -25,7 +25,7 @@ namespace dorvatak::posix {
 // answer dropped, or the listener stopped first) is answered `not_acted_on_byte`.
 class RendezvousServer {
 public:
-    using Listener = platform::HandOverListener;
+    using Listener = desktop::HandOverListener;
 
     // The whole message of one client must arrive within this time of its connection.
     static constexpr std::chrono::milliseconds message_deadline{2000};

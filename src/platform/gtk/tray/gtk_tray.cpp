@@ -2,11 +2,11 @@
 
 namespace dorvatak::gtk {
 
-Result<std::unique_ptr<GtkTray>> GtkTray::create(platform::TrayDescription description, unsigned serial,
+Result<std::unique_ptr<GtkTray>> GtkTray::create(desktop::TrayDescription description, unsigned serial,
                                                  std::function<void(std::string_view item_id)> on_activated) {
     std::unique_ptr<GtkTray> tray(new GtkTray(description));
     TrayMenu menu{menu_model(description.menu),
-                  std::make_shared<const platform::MenuPresenter::Activated>(
+                  std::make_shared<const desktop::MenuPresenter::Activated>(
                       [on_activated = std::move(on_activated)](const std::shared_ptr<resources::MenuItem>& item) {
                           if (item && on_activated) on_activated(item->id());
                       })};
@@ -34,7 +34,7 @@ Result<std::unique_ptr<GtkTray>> GtkTray::create(platform::TrayDescription descr
     return tray;
 }
 
-GtkTray::GtkTray(platform::TrayDescription& description)
+GtkTray::GtkTray(desktop::TrayDescription& description)
     : appearance_{description.id, TrayIconImage(description.icon), "", description.tooltip, true, true},
       fallback_(appearance_, [this] { popup_.popup(); }) {}
 
@@ -69,8 +69,8 @@ void GtkTray::set_icon(const Icon& icon) {
     refresh_fallback();
 }
 
-void GtkTray::set_menu(std::shared_ptr<resources::MenuNode> menu, platform::MenuPresenter::Activated activated) {
-    TrayMenu shown{std::move(menu), std::make_shared<const platform::MenuPresenter::Activated>(std::move(activated))};
+void GtkTray::set_menu(std::shared_ptr<resources::MenuNode> menu, desktop::MenuPresenter::Activated activated) {
+    TrayMenu shown{std::move(menu), std::make_shared<const desktop::MenuPresenter::Activated>(std::move(activated))};
     popup_.set_menu(shown);
     if (dbus_menu_) dbus_menu_->set_menu(std::move(shown));
 }

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.hpp"
+#include "desktop/tray.hpp"
 #include "platform/gtk/tray/dbus_menu.hpp"
 #include "platform/gtk/tray/popup_menu.hpp"
 #include "platform/gtk/tray/status_notifier_item.hpp"
 #include "platform/gtk/tray/tray_appearance.hpp"
 #include "platform/gtk/tray/xembed_status_icon.hpp"
-#include "platform/tray.hpp"
+#include "result.hpp"
 
 namespace dorvatak::gtk {
 
@@ -21,12 +21,12 @@ namespace dorvatak::gtk {
 // while a panel on the session bus shows such items, and an XEmbed status icon with the same
 // menu and tooltip while none does (an X session with a plain system tray), so that the
 // menu stays reachable. With neither, the icon exists only on the bus and the shell goes on.
-class GtkTray final : public platform::Tray {
+class GtkTray final : public desktop::Tray {
 public:
     // The description's items become the menu; a choice reports the item's identifier from
     // the loop's next turn. `serial` tells this icon's objects on the bus apart from other
     // icons' of the process.
-    static Result<std::unique_ptr<GtkTray>> create(platform::TrayDescription description, unsigned serial,
+    static Result<std::unique_ptr<GtkTray>> create(desktop::TrayDescription description, unsigned serial,
                                                    std::function<void(std::string_view item_id)> on_activated);
     ~GtkTray() override;
 
@@ -34,13 +34,13 @@ public:
     void set_title(std::string_view title) override;
     void set_tooltip(std::string_view tooltip) override;
     void set_icon(const Icon& icon) override;
-    void set_menu(std::shared_ptr<resources::MenuNode> menu, platform::MenuPresenter::Activated activated) override;
+    void set_menu(std::shared_ptr<resources::MenuNode> menu, desktop::MenuPresenter::Activated activated) override;
     void set_visible(bool visible) override;
     void set_menu_on_left_click(bool on) override;
     bool shown_by_desktop() const override;
 
 private:
-    explicit GtkTray(platform::TrayDescription& description);
+    explicit GtkTray(desktop::TrayDescription& description);
     void show_menu(StatusNotifierItem::MenuButton button);
     // The XEmbed icon shows while no panel shows the item (and not before the bus has told).
     void refresh_fallback();

@@ -2,7 +2,7 @@
 
 namespace dorvatak::gtk {
 
-std::shared_ptr<resources::Menu> menu_model(const std::vector<platform::MenuItemDescription>& items) {
+std::shared_ptr<resources::Menu> menu_model(const std::vector<desktop::MenuItemDescription>& items) {
     auto menu = std::make_shared<resources::Menu>("");
     for (const auto& description : items) {
         auto item =

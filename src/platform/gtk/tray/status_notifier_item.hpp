@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "core/result.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/tray/tray_appearance.hpp"
+#include "result.hpp"
 
 namespace dorvatak::gtk {
 

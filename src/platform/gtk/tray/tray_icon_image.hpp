@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/icon.hpp"
+#include "icon.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
