@@ -28,6 +28,9 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 
+// The size a window the page opened has until its features say otherwise.
+inline constexpr WindowSize popup_size{520, 640};
+
 // The bar above a window's web view: shown with `bar`, or hidden when it has none.
 struct BarChange {
     std::optional<navigation::ForeignOriginBar> bar;

@@ -2,7 +2,7 @@
 
 namespace dorvatak::navigation {
 
-Navigator::Navigator(const AppScope& scope, std::string main_label, std::function<Clock::time_point()> now)
+Navigator::Navigator(const AppScope& scope, std::string main_label, const std::function<Clock::time_point()>& now)
     : scope_(scope), main_label_(std::move(main_label)), new_windows_(now), crash_reload_(now) {
     windows_.emplace(main_label_, WindowNavigation());
 }

@@ -22,7 +22,8 @@ class Navigator final : public desktop::NavigationEvents {
 public:
     using Clock = std::chrono::steady_clock;
 
-    Navigator(const AppScope& scope, std::string main_label, std::function<Clock::time_point()> now = Clock::now);
+    Navigator(const AppScope& scope, std::string main_label,
+              const std::function<Clock::time_point()>& now = Clock::now);
 
     desktop::NavigationVerdict navigation_requested(const desktop::NavigationFact& fact) override;
     desktop::LoadVerdict load_changed(const desktop::LoadFact& fact) override;

@@ -8,19 +8,12 @@
 
 namespace dorvatak::gtk {
 
-namespace {
-
-constexpr int popup_width = 520;
-constexpr int popup_height = 640;
-
-}  // namespace
-
 PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label, GtkWindow* parent,
                          desktop::Application& app, desktop::ShellEvents& events, Shown shown)
     : owner_(owner), view_(view), label_(label), bridge_(view, label, label, app, events) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_transient_for(window_, parent);
-    gtk_window_set_default_size(window_, popup_width, popup_height);
+    gtk_window_set_default_size(window_, desktop::popup_size.width, desktop::popup_size.height);
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER_ON_PARENT);
     content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window_), content_);
