@@ -11,11 +11,13 @@
 #include "desktop/application.hpp"
 #include "desktop/engine_versions.hpp"
 #include "desktop/hand_over.hpp"
+#include "desktop/navigation.hpp"
 #include "desktop/permissions.hpp"
 #include "desktop/window.hpp"
 #include "geometry.hpp"
 #include "invocation.hpp"
 #include "keys/shell_keys.hpp"
+#include "navigation/app_scope.hpp"
 #include "pages/page_set.hpp"
 #include "result.hpp"
 
@@ -81,8 +83,12 @@ struct MainWindowSetup {
     const config::WindowConfig& window;
     const Icon& default_icon;
     std::string app_origin;
-    // The other sites the shell's windows may show; every other one opens in the browser.
-    std::vector<std::string> trusted_origins;
+    // Where the shell's windows belong: the application, the embedded page, and the other
+    // sites they may show; every other one opens in the browser.
+    const navigation::AppScope& scope;
+    // What the windows' navigations, new windows, failed loads and ended web processes
+    // reach; the desktop carries out what it answers.
+    NavigationEvents& navigation;
     std::string bundle_identifier;
     std::string test_cert_pem;  // trusted for the origin's host; empty in release builds
     // The embedded pages, served under the local scheme.

@@ -29,13 +29,14 @@ int fail(const std::string& text) {
 
 std::string build_failure(const std::string& error) { return text::filled(text::Key::startup_build_failed, {error}); }
 
-desktop::MainWindowSetup main_window_setup(const AppContext& context) {
+desktop::MainWindowSetup main_window_setup(const AppContext& context, Shell& shell) {
     const auto& config = context.config;
     return desktop::MainWindowSetup{
         .window = config.main_window,
         .default_icon = config.default_window_icon,
         .app_origin = config.app_origin,
-        .trusted_origins = config.trusted_origins,
+        .scope = shell.scope(),
+        .navigation = shell.navigation(),
         .bundle_identifier = std::string(config.package.bundle_identifier),
         .test_cert_pem = std::string(config.test_cert_pem),
         .pages = context.pages,
@@ -45,7 +46,7 @@ desktop::MainWindowSetup main_window_setup(const AppContext& context) {
 
 // The main window's life, from its creation to the status the process ends with.
 int run_main_window(desktop::Backend& backend, const AppContext& context, Shell& shell) {
-    const auto setup = main_window_setup(context);
+    const auto setup = main_window_setup(context, shell);
     auto created = backend.create_main_window(setup, shell);
     if (!created) {
         backend.stop_listening();

@@ -24,6 +24,7 @@ Shell::Shell(const AppContext& context, desktop::Backend& backend, std::string s
       state_file_path_(std::move(state_file_path)),
       window_state_(window_state),
       scope_(context.config.app_origin, config::local_origin, context.config.trusted_origins),
+      navigator_(scope_, context.config.main_window.label),
       operation_context_{context.config,   backend,    *this,        window_state,
                          state_file_path_, resources_, state_saves_, listeners_},
       router_(context.admission, operations::page_calls(operation_context_)),

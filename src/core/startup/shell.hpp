@@ -5,6 +5,7 @@
 
 #include "desktop/backend.hpp"
 #include "navigation/app_scope.hpp"
+#include "navigation/navigator.hpp"
 #include "page_calls/invocation_router.hpp"
 #include "page_calls/operations/operation_context.hpp"
 #include "page_calls/operations/page_listeners.hpp"
@@ -58,6 +59,10 @@ public:
     // The focus shortcut is held by another program; the shell runs without it.
     void shortcut_held_elsewhere(std::string_view detail) { held_shortcut_.refused(detail); }
     const std::string& state_file_path() const { return state_file_path_; }
+    // Where the shell's windows belong, and the handlers of their navigations, for the
+    // desktop that runs them.
+    const navigation::AppScope& scope() const { return scope_; }
+    desktop::NavigationEvents& navigation() { return navigator_; }
 
 private:
     // Writes the preferences file whole; a failed write keeps the old file, and what was
@@ -73,6 +78,7 @@ private:
     window_state::SaveThrottle state_saves_;
     operations::PageListeners listeners_;
     navigation::AppScope scope_;
+    navigation::Navigator navigator_;
     std::optional<std::string> launch_address_;
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;

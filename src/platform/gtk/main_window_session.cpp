@@ -19,7 +19,7 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
       permission_requests(window.web_view(), app, events),
       context_menu(window.web_view(), engine.scope(), window.gtk_window()),
       downloads(engine.context(), window, engine.scope(), app, setup.window.title, setup.bundle_identifier),
-      navigation(engine, window, engine.scope(), app, events),
+      navigation(engine, window, setup.navigation, app, events),
       shortcuts_(shortcuts),
       notifications_(notifications) {
     app.set_main_window(&window, &bridge);
@@ -43,7 +43,7 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
         bridge.document_committed(uri ? uri : "");
         events.page_changed(app, window.label());
     };
-    engine.on_foreign_load_failed = [this](const std::string& uri) { navigation.foreign_load_failed(uri); };
+    engine.on_bar_change = [this](const desktop::BarChange& change) { navigation.show_bar(change); };
     engine.on_permission_query = [&events](const permissions::StateQuery& query) {
         return events.permission_state(query);
     };

@@ -1,46 +1,19 @@
 #include "platform/gtk/popup_window.hpp"
 
 #include "keys/shell_keys.hpp"
-#include "navigation/foreign_origin_bar.hpp"
 #include "platform/gtk/desktop_launcher.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/navigation_controller.hpp"
 #include "preferences/preferences.hpp"
-#include "window/main_window.hpp"
 
 namespace dorvatak::gtk {
 
-namespace {
-
-// Whether `window.open` was given a size or a place. This engine reports the bars as the
-// same with features and without, so its geometry tells: without features it is the size
-// the window has already (`window`'s default), with them the one the page asked for.
-bool has_window_features(WebKitWindowProperties* properties, GtkWindow* window) {
-    GdkRectangle geometry{};
-    webkit_window_properties_get_geometry(properties, &geometry);
-    int width = 0;
-    int height = 0;
-    gtk_window_get_default_size(window, &width, &height);
-    return geometry.x != 0 || geometry.y != 0 || (geometry.width > 0 && geometry.width != width) ||
-           (geometry.height > 0 && geometry.height != height);
-}
-
-constexpr int popup_width = 520;
-constexpr int popup_height = 640;
-
-}  // namespace
-
-PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label,
-                         std::string requested_uri, Opener opener, GtkWindow* parent, desktop::Application& app,
-                         desktop::ShellEvents& events, std::optional<navigation::NewWindowKind> kind)
-    : owner_(owner),
-      view_(view),
-      requested_uri_(std::move(requested_uri)),
-      opener_(std::move(opener)),
-      bridge_(view, label, label, app, events) {
+PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label, GtkWindow* parent,
+                         desktop::Application& app, desktop::ShellEvents& events, Shown shown)
+    : owner_(owner), view_(view), label_(label), bridge_(view, label, label, app, events) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_transient_for(window_, parent);
-    gtk_window_set_default_size(window_, popup_width, popup_height);
+    gtk_window_set_default_size(window_, desktop::popup_size.width, desktop::popup_size.height);
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER_ON_PARENT);
     content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window_), content_);
@@ -53,8 +26,8 @@ PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, const
     signals_.emplace_back(view_, "create", &PopupWindow::on_create, this);
     signals_.emplace_back(view_, "notify::title", &PopupWindow::on_title_changed, this);
     signals_.emplace_back(window_, "delete-event", &PopupWindow::on_delete, this);
-    if (kind) {
-        become(*kind);
+    if (shown == Shown::at_once) {
+        become(owner_.navigation().window_ready({label_, std::nullopt, main_window_size(), false}));
     } else {
         signals_.emplace_back(view_, "ready-to-show", &PopupWindow::on_ready_to_show, this);
     }
@@ -63,62 +36,65 @@ PopupWindow::PopupWindow(NavigationController& owner, WebKitWebView* view, const
 
 PopupWindow::~PopupWindow() {
     signals_.clear();
+    owner_.navigation().window_closed(label_);
     gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+std::optional<desktop::WindowSize> PopupWindow::main_window_size() const {
+    GtkWindow* main = owner_.main_gtk_window();
+    if (!main || !gtk_widget_get_visible(GTK_WIDGET(main))) return std::nullopt;
+    desktop::WindowSize size;
+    gtk_window_get_size(main, &size.width, &size.height);
+    return size;
 }
 
 void PopupWindow::on_ready_to_show(WebKitWebView* view, gpointer opaque) {
     auto* self = static_cast<PopupWindow*>(opaque);
-    WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
-    const auto kind = navigation::new_window_kind(self->owner_.scope(), self->requested_uri_,
-                                                  has_window_features(properties, self->window_));
-    if (kind == navigation::NewWindowKind::popup) {
-        GdkRectangle geometry{};
-        webkit_window_properties_get_geometry(properties, &geometry);
-        if (geometry.width > 0 && geometry.height > 0)
-            gtk_window_resize(self->window_, geometry.width, geometry.height);
-    }
-    self->become(kind);
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+    desktop::WindowSize default_size;
+    gtk_window_get_default_size(self->window_, &default_size.width, &default_size.height);
+    self->become(self->owner_.navigation().window_ready({
+        .window_label = self->label_,
+        .features =
+            desktop::WindowReadyFact::Features{{geometry.x, geometry.y, geometry.width, geometry.height}, default_size},
+        .main_window_size = self->main_window_size(),
+        .certificate_trusted = certificate_trusted(view),
+    }));
 }
 
-void PopupWindow::become(navigation::NewWindowKind kind) {
-    kind_ = kind;
-    switch (kind) {
-    case navigation::NewWindowKind::hand_to_desktop:
-        // A new tab of another site is the browser's.
-        open_with_desktop(requested_uri_, gtk_window_get_transient_for(window_));
+void PopupWindow::become(const desktop::WindowReadyVerdict& verdict) {
+    using Kind = desktop::WindowReadyVerdict::Kind;
+    switch (verdict.kind) {
+    case Kind::browser:
+        open_with_desktop(verdict.open_in_browser, gtk_window_get_transient_for(window_));
         close();
         return;
-    case navigation::NewWindowKind::popup:
+    case Kind::popup:
+        if (verdict.size) gtk_window_resize(window_, verdict.size->width, verdict.size->height);
         gtk_widget_show(GTK_WIDGET(window_));
         gtk_window_present(window_);
         return;
-    case navigation::NewWindowKind::application_window: show_as_application_window(); return;
+    case Kind::application_window: show_as_application_window(verdict); return;
     }
 }
 
-void PopupWindow::show_as_application_window() {
-    // A window of the application stands on its own beside the main one, as a browser's
-    // second window does: not held above it, with the main window's size and icon.
+void PopupWindow::show_as_application_window(const desktop::WindowReadyVerdict& verdict) {
+    // Not held above the main window, with its icon.
     gtk_window_set_transient_for(window_, nullptr);
     gtk_window_set_position(window_, GTK_WIN_POS_NONE);
+    if (verdict.size) gtk_window_resize(window_, verdict.size->width, verdict.size->height);
     GtkWindow* main = owner_.main_gtk_window();
-    int width = static_cast<int>(window::normal_content_size.width);
-    int height = static_cast<int>(window::normal_content_size.height);
-    if (main && gtk_widget_get_visible(GTK_WIDGET(main))) gtk_window_get_size(main, &width, &height);
-    gtk_window_resize(window_, width, height);
     if (main) gtk_window_set_icon(window_, gtk_window_get_icon(main));
     bar_ = std::make_unique<ForeignOriginBarWidget>(
-        [this] { webkit_web_view_load_uri(view_, owner_.scope().start_address().c_str()); });
+        [this] { webkit_web_view_load_uri(view_, owner_.navigation().back_requested(label_).c_str()); });
     find_bar_ = std::make_unique<FindBar>(view_);
     gtk_box_pack_end(GTK_BOX(content_), find_bar_->widget(), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(content_), bar_->widget(), FALSE, FALSE, 0);
     webkit_web_view_set_zoom_level(view_, owner_.zoom_level());
     signals_.emplace_back(window_, "key-press-event", &PopupWindow::on_key_press, this);
     signals_.emplace_back(view_, "context-menu", &PopupWindow::on_context_menu, this);
-    if (!committed_uri_.empty()) {
-        bar_->show(
-            redirect_return_.committed(owner_.scope(), committed_uri_, certificate_trusted(view_), opener_.address));
-    }
+    if (verdict.bar) bar_->show(verdict.bar->bar);
     update_title();
     gtk_widget_show(GTK_WIDGET(window_));
     gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -142,42 +118,26 @@ void PopupWindow::close() {
 gboolean PopupWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, gpointer opaque) {
     auto* self = static_cast<PopupWindow*>(opaque);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (self->is_application_window())
-        return self->owner_.decide_window_navigation(view, decision, type, self->bar_.get(), self->redirect_return_);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    const std::string uri = request_uri(action);
-    const auto verdict = navigation::decide_popup_navigation(
-        self->owner_.scope(),
-        {uri, initiator_of(action), self->committed_uri_, webkit_navigation_action_is_redirect(action) != FALSE});
-    carry_out(decision, verdict, uri, self->window_);
-    if (verdict.close_window) self->close();
-    return TRUE;
+    bool close_window = false;
+    const gboolean decided =
+        self->owner_.decide_navigation(self->label_, view, decision, type, self->bar_.get(), close_window);
+    if (close_window) self->close();
+    return decided;
 }
 
 void PopupWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer opaque) {
     auto* self = static_cast<PopupWindow*>(opaque);
-    const char* raw = webkit_web_view_get_uri(view);
-    const std::string uri = raw ? raw : "";
-    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-        stop_refused_load(view, uri);
-        return;
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* uri = webkit_web_view_get_uri(view);
+        self->bridge_.document_committed(uri ? uri : "");
     }
-    if (event != WEBKIT_LOAD_COMMITTED) return;
-    self->bridge_.document_committed(uri);
-    const std::string creator = self->committed_uri_.empty() ? self->opener_.address : self->committed_uri_;
-    self->committed_uri_ = uri;
-    if (self->bar_) {
-        self->bar_->show(
-            self->redirect_return_.committed(self->owner_.scope(), uri, certificate_trusted(view), creator));
-    }
-    self->update_title();
+    self->owner_.load_changed(self->label_, view, event, self->bar_.get());
+    if (event == WEBKIT_LOAD_COMMITTED) self->update_title();
 }
 
 GtkWidget* PopupWindow::on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpointer opaque) {
-    auto* view = static_cast<PopupWindow*>(opaque)->owner_.new_window(opener, action);
+    auto* self = static_cast<PopupWindow*>(opaque);
+    auto* view = self->owner_.new_window(self->label_, opener, action);
     return view ? GTK_WIDGET(view) : nullptr;
 }
 
@@ -186,19 +146,11 @@ void PopupWindow::on_title_changed(GObject*, GParamSpec*, gpointer opaque) {
 }
 
 void PopupWindow::update_title() {
-    const char* raw = webkit_web_view_get_uri(view_);
-    const std::string uri = raw && *raw ? raw : requested_uri_;
-    // A window without a site of its own yet shows its opener's; so does its padlock.
-    const bool own_site = navigation::origin_of(uri).has_value();
-    const bool secure = own_site ? certificate_trusted(view_) : opener_.secure;
-    if (is_application_window()) {
-        const char* title = webkit_web_view_get_title(view_);
-        gtk_window_set_title(window_, navigation::application_window_title(owner_.scope(), uri, title ? title : "",
-                                                                           secure, opener_.address)
-                                          .c_str());
-        return;
-    }
-    gtk_window_set_title(window_, navigation::popup_title(uri, secure, opener_.address).c_str());
+    const char* uri = webkit_web_view_get_uri(view_);
+    const char* title = webkit_web_view_get_title(view_);
+    const auto text =
+        owner_.navigation().window_title({label_, uri ? uri : "", title ? title : "", certificate_trusted(view_)});
+    gtk_window_set_title(window_, text.c_str());
 }
 
 gboolean PopupWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer opaque) {
@@ -237,7 +189,8 @@ void PopupWindow::shell_key(keys::Command command) {
 
 gboolean PopupWindow::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit,
                                       gpointer opaque) {
-    static_cast<PopupWindow*>(opaque)->owner_.context_menu_opened(hit);
+    auto* self = static_cast<PopupWindow*>(opaque);
+    self->owner_.context_menu_opened(self->label_, hit);
     return FALSE;
 }
 

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "desktop/backend.hpp"
-#include "navigation/navigation_policy.hpp"
-#include "navigation/redirect_return.hpp"
+#include "desktop/navigation.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/find_bar.hpp"
 #include "platform/gtk/foreign_origin_bar.hpp"
@@ -19,13 +18,6 @@
 namespace dorvatak::gtk {
 
 class NavigationController;
-
-// Where a window the page opened came from: the document that opened it, for the name of a
-// window that has no site of its own yet (about:blank).
-struct Opener {
-    std::string address;
-    bool secure = false;
-};
 
 // A window the page opened. Its web view is related to the opener's, so `window.opener` and
 // `postMessage` work and it shares the application's cookies and storage. It is one of two
@@ -41,11 +33,12 @@ struct Opener {
 // nowhere. Both close on `window.close()`, their close button, and with the application.
 class PopupWindow {
 public:
-    // `kind` is known at once for a window the shell opens itself (a link); without it, the
-    // engine's `ready-to-show` decides.
-    PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label, std::string requested_uri,
-                Opener opener, GtkWindow* parent, desktop::Application& app, desktop::ShellEvents& events,
-                std::optional<navigation::NewWindowKind> kind = std::nullopt);
+    // When the core is asked what the window becomes: at once for a window the shell opens
+    // itself (a link), else once the engine has read the page's features (`ready-to-show`).
+    enum class Shown { at_once, when_ready };
+
+    PopupWindow(NavigationController& owner, WebKitWebView* view, const std::string& label, GtkWindow* parent,
+                desktop::Application& app, desktop::ShellEvents& events, Shown shown);
     ~PopupWindow();
     PopupWindow(const PopupWindow&) = delete;
     PopupWindow& operator=(const PopupWindow&) = delete;
@@ -62,26 +55,22 @@ private:
     static void on_title_changed(GObject*, GParamSpec*, gpointer self);
     static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self);
-    void become(navigation::NewWindowKind kind);
-    void show_as_application_window();
+    void become(const desktop::WindowReadyVerdict& verdict);
+    void show_as_application_window(const desktop::WindowReadyVerdict& verdict);
+    std::optional<desktop::WindowSize> main_window_size() const;
     void close();
     void update_title();
-    bool is_application_window() const { return kind_ == navigation::NewWindowKind::application_window; }
     void shell_key(keys::Command command);
 
     NavigationController& owner_;
     WebKitWebView* view_;  // owned by the window
     GtkWindow* window_ = nullptr;
     GtkWidget* content_ = nullptr;  // owned by the window
-    std::string requested_uri_;
-    Opener opener_;
-    std::optional<navigation::NewWindowKind> kind_;
-    std::string committed_uri_;  // the top document on screen; empty until the first one
+    std::string label_;
     bool closing_ = false;
     // Only for an application window.
     std::unique_ptr<ForeignOriginBarWidget> bar_;
     std::unique_ptr<FindBar> find_bar_;
-    navigation::RedirectReturn redirect_return_;
     std::vector<SignalConnection> signals_;
     BridgeTransport bridge_;
 };

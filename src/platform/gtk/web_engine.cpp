@@ -1,16 +1,13 @@
 #include "platform/gtk/web_engine.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "config/app_config.hpp"
-#include "permissions/engine_allowances.hpp"
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/files.hpp"
 #include "spelling/spell_languages.hpp"
-#include "text/texts.hpp"
 #include "window/main_window.hpp"
 
 namespace dorvatak::gtk {
@@ -56,8 +53,6 @@ bool has_gpu() {
     return found;
 }
 
-bool is_local(const std::string& uri) { return uri.starts_with(std::string(config::local_scheme) + ":"); }
-
 // Engine features that are off by default though the engine has them and an installed
 // application expects them: `navigator.storage` with its estimate. An engine that lacks one
 // leaves it out.
@@ -87,7 +82,7 @@ WebKitPermissionState engine_state(permissions::State state) {
 }  // namespace
 
 WebEngine::WebEngine(const desktop::MainWindowSetup& setup)
-    : pages_(setup.pages), scope_(setup.app_origin, config::local_origin, setup.trusted_origins) {
+    : pages_(setup.pages), scope_(setup.scope), navigation_(setup.navigation), label_(setup.window.label) {
     const auto& id = setup.bundle_identifier;
     const std::string data_dir = user_data_directory(id);
     const std::string cache_dir = user_cache_directory(id);
@@ -205,8 +200,8 @@ gboolean WebEngine::on_query_permission_state(WebKitWebView* view, WebKitPermiss
     return TRUE;
 }
 
-WebKitWebsitePolicies* WebEngine::policies_for(const std::string& uri) const {
-    return permissions::plays_sound_unprompted(scope_, uri) ? sound_allowed_.get() : nullptr;
+WebKitWebsitePolicies* WebEngine::policies(bool sound_without_click) const {
+    return sound_without_click ? sound_allowed_.get() : nullptr;
 }
 
 void WebEngine::load_remote(WebKitWebView* view, const std::string& url) {
@@ -241,99 +236,75 @@ void WebEngine::serve_local_page(WebKitURISchemeRequest* request, gpointer opaqu
 
 gboolean WebEngine::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
     auto* engine = static_cast<WebEngine*>(self);
-    const std::string failed = uri ? uri : "";
-    if (is_local(failed)) return FALSE;
-    const auto failure = classify(error);
-    if (!engine->scope_.is_application(failed)) {
-        // Another site is not the shell's to keep trying: the engine shows its error page
-        // and the bar keeps the way back to the application.
-        if (failure != offline::LoadFailure::cancelled && engine->on_foreign_load_failed) {
-            engine->on_foreign_load_failed(failed);
-        }
-        return FALSE;
-    }
-    engine->handle_failure(view, failed, failure);
-    return TRUE;  // the placeholder takes the engine's error page's place
+    return engine->carry_out(view,
+                             engine->navigation_.load_failed({engine->label_, uri ? uri : "", classify(error), false}));
 }
 
 gboolean WebEngine::on_tls_failed(WebKitWebView* view, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
                                   gpointer self) {
     auto* engine = static_cast<WebEngine*>(self);
-    // Another site's bad certificate ends in the engine's load failure, reported as such.
-    if (!engine->scope_.is_application(uri ? uri : "")) return FALSE;
-    engine->handle_failure(view, uri ? uri : "", offline::LoadFailure::tls);
-    return TRUE;
+    return engine->carry_out(
+        view, engine->navigation_.load_failed({engine->label_, uri ? uri : "", offline::LoadFailure::tls, true}));
 }
 
-void WebEngine::handle_failure(WebKitWebView* view, const std::string& uri, offline::LoadFailure failure) {
-    const auto decision = retry_.load_failed(uri, failure);
-    // A failed load leaves the last committed page on screen; while that is the
-    // placeholder already, there is nothing to replace.
-    if (decision.show_placeholder && !showing_placeholder_) {
-        webkit_web_view_load_uri(view, (std::string(config::local_origin) + "/").c_str());
-    }
-    if (decision.retry_after) schedule_retry(*decision.retry_after);
+gboolean WebEngine::carry_out(WebKitWebView* view, const desktop::LoadFailedVerdict& verdict) {
+    if (!verdict.load.empty()) webkit_web_view_load_uri(view, verdict.load.c_str());
+    if (verdict.retry_after) schedule_retry(*verdict.retry_after);
+    if (verdict.bar && on_bar_change) on_bar_change(*verdict.bar);
+    return verdict.replaces_error_page ? TRUE : FALSE;
 }
 
 void WebEngine::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer opaque) {
     auto* self = static_cast<WebEngine*>(opaque);
-    if (event != WEBKIT_LOAD_COMMITTED) return;
-    const char* uri = webkit_web_view_get_uri(view);
-    self->showing_placeholder_ = uri && is_local(uri);
-    if (!self->showing_placeholder_) self->retry_.remote_page_committed();
-    if (self->on_page_committed) self->on_page_committed(view);
+    if (event == WEBKIT_LOAD_COMMITTED && self->on_page_committed) self->on_page_committed(view);
 }
 
 void WebEngine::on_network_changed(GNetworkMonitor*, gboolean available, gpointer opaque) {
     auto* self = static_cast<WebEngine*>(opaque);
-    if (available && self->retry_.network_available()) self->retry_now();
+    self->load_again(self->navigation_.network_changed(available != FALSE));
 }
 
-// Without its web process the view stays blank and dead. The page is loaded again in a new
-// one, and the user is told why it started over; a page that takes its process down on every
-// load is loaded at most once every few seconds, so the shell does not spin.
 void WebEngine::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer opaque) {
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the shell's own exit
-    const auto cause = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? text::Key::web_process_exceeded_memory
-                                                                          : text::Key::web_process_crashed;
-    const std::string line = text::filled(text::Key::web_process_restarting, {text::text(cause)});
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    static_cast<WebEngine*>(opaque)->schedule_crash_reload();
+    auto* self = static_cast<WebEngine*>(opaque);
+    const auto end = reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API       ? desktop::ProcessEnd::ended_by_shell
+                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? desktop::ProcessEnd::exceeded_memory
+                                                                          : desktop::ProcessEnd::crashed;
+    const auto verdict = self->navigation_.web_process_gone(self->label_, end);
+    if (!verdict.report.empty()) {
+        std::fprintf(stderr, "%s\n", verdict.report.c_str());
+        std::fflush(stderr);
+    }
+    if (verdict.reload_after) self->schedule_crash_reload(*verdict.reload_after);
 }
 
-void WebEngine::schedule_crash_reload() {
-    if (crash_reload_source_) return;
-    constexpr gint64 min_interval_us = 5 * G_USEC_PER_SEC;
-    const gint64 since = g_get_monotonic_time() - last_crash_reload_us_;
-    const gint64 wait_us = last_crash_reload_us_ == 0 ? 0 : std::max<gint64>(0, min_interval_us - since);
+void WebEngine::schedule_crash_reload(std::chrono::milliseconds delay) {
     crash_reload_source_.reset(g_timeout_add(
-        static_cast<guint>(wait_us / 1000),
+        static_cast<guint>(delay.count()),
         [](gpointer opaque) -> gboolean {
             auto* self = static_cast<WebEngine*>(opaque);
             self->crash_reload_source_.ended();
-            self->last_crash_reload_us_ = g_get_monotonic_time();
-            if (self->view_) webkit_web_view_reload(self->view_);
+            if (self->navigation_.crash_reload_due() && self->view_) webkit_web_view_reload(self->view_);
             return G_SOURCE_REMOVE;
         },
         this));
 }
 
-void WebEngine::schedule_retry(offline::OfflineRetry::Delay delay) {
+void WebEngine::schedule_retry(std::chrono::milliseconds delay) {
     retry_source_.reset(g_timeout_add(
         static_cast<guint>(delay.count()),
         [](gpointer opaque) -> gboolean {
             auto* self = static_cast<WebEngine*>(opaque);
             self->retry_source_.ended();
-            self->retry_now();
+            self->load_again(self->navigation_.retry_due());
             return G_SOURCE_REMOVE;
         },
         this));
 }
 
-void WebEngine::retry_now() {
+void WebEngine::load_again(const std::string& address) {
+    if (address.empty()) return;
     retry_source_.reset();
-    if (view_ && retry_.pending_url()) webkit_web_view_load_uri(view_, retry_.pending_url()->c_str());
+    if (view_) webkit_web_view_load_uri(view_, address.c_str());
 }
 
 }  // namespace dorvatak::gtk

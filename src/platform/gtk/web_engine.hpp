@@ -2,12 +2,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "desktop/backend.hpp"
+#include "desktop/navigation.hpp"
 #include "navigation/app_scope.hpp"
-#include "offline/offline_retry.hpp"
 #include "pages/page_set.hpp"
 #include "permissions/permission_state.hpp"
 #include "platform/gtk/glib_ptr.hpp"
@@ -16,9 +17,9 @@ namespace dorvatak::gtk {
 
 // The web engine as the shell sets it up: one web context with persistent website data
 // under the per-user data and cache directories, the local page scheme, and the test
-// certificate of a test build. It also brings the embedded placeholder on screen when the
-// application cannot be reached, and retries it until it can; a failed load of any other
-// site is only reported, never retried.
+// certificate of a test build. It reports the main view's failed loads, the network's comings
+// and goings and the end of the view's web process to the core, and carries out what it
+// answers: the placeholder, a retry, a reload.
 class WebEngine {
 public:
     explicit WebEngine(const desktop::MainWindowSetup& setup);
@@ -42,14 +43,14 @@ public:
 
     // Called when a top-level document of `view` commits.
     std::function<void(WebKitWebView*)> on_page_committed;
-    // Called when a top-level load of an address outside the application failed.
-    std::function<void(const std::string&)> on_foreign_load_failed;
+    // Called when the core changes the main view's bar after a failed load.
+    std::function<void(const desktop::BarChange&)> on_bar_change;
     // Answers a document's Permissions API query in any of the engine's views.
     std::function<permissions::State(const permissions::StateQuery&)> on_permission_query;
 
-    // The website policies a top-level navigation to `uri` loads with: sound without a click
-    // where the core allows it, else nothing (the engine's own).
-    WebKitWebsitePolicies* policies_for(const std::string& uri) const;
+    // The website policies a top-level navigation loads with: sound without a click when the
+    // core allows it, else nothing (the engine's own).
+    WebKitWebsitePolicies* policies(bool sound_without_click) const;
 
 private:
     static void serve_local_page(WebKitURISchemeRequest* request, gpointer self);
@@ -60,14 +61,16 @@ private:
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self);
     WebKitWebView* answer_queries_of(WebKitWebView* view);
-    void schedule_crash_reload();
-    void handle_failure(WebKitWebView* view, const std::string& uri, offline::LoadFailure failure);
-    void schedule_retry(offline::OfflineRetry::Delay delay);
-    void retry_now();
+    gboolean carry_out(WebKitWebView* view, const desktop::LoadFailedVerdict& verdict);
+    void schedule_crash_reload(std::chrono::milliseconds delay);
+    void schedule_retry(std::chrono::milliseconds delay);
+    void load_again(const std::string& address);
     WebKitUserContentManager* content_manager_for(std::string_view label) const;
 
     const pages::PageSet& pages_;
-    navigation::AppScope scope_;
+    const navigation::AppScope& scope_;
+    desktop::NavigationEvents& navigation_;
+    std::string label_;  // the main window's, whose view is kept on the application
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitUserContentManager> content_manager_;        // carries the bridge's mark
@@ -75,11 +78,8 @@ private:
     GObjectPtr<WebKitSettings> settings_;
     GObjectPtr<WebKitWebsitePolicies> sound_allowed_;
     WebKitWebView* view_ = nullptr;  // the one view kept on the remote page
-    offline::OfflineRetry retry_;
     SourceId retry_source_;
     SourceId crash_reload_source_;
-    gint64 last_crash_reload_us_ = 0;
-    bool showing_placeholder_ = false;
     std::vector<SignalConnection> signals_;
 };
 
