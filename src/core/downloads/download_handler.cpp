@@ -49,9 +49,10 @@ void DownloadHandler::document_committed(std::string address) {
 bool DownloadHandler::asked_with_gesture(std::string_view address) const {
     const auto now = now_();
     // Newest first: the latest request for an address is the one that became its download.
-    for (auto it = asked_.rbegin(); it != asked_.rend(); ++it) {
-        if (now - it->at > asked_lifetime) break;
-        if (it->address == address) return it->gesture;
+    for (std::size_t i = asked_.size(); i-- > 0;) {
+        const Asked& asked = asked_[i];
+        if (now - asked.at > asked_lifetime) break;
+        if (asked.address == address) return asked.gesture;
     }
     return false;
 }
