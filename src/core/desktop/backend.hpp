@@ -64,8 +64,8 @@ public:
     virtual void shell_command(Application& app, Window& window, keys::Command command) = 0;
     // A notification went up on the desktop, from the page or the shell.
     virtual void notification_shown(Application& app) = 0;
-    // The user clicked a notification the shell showed for the page (the page's own click
-    // event is the engine's to deliver).
+    // The user clicked a notification shown through the desktop's notification service, the
+    // page's or the shell's (a page's own click event is the engine's to deliver).
     virtual void notification_clicked(Application& app) = 0;
     // A key was pressed in the window; what the window does with it is the verdict. A key
     // offered to the page comes back with `left_by_page` when the page did not keep it.
