@@ -201,8 +201,9 @@ public:
     // The main window's life on a fake application; what a case wants to happen while the
     // loop runs is its `run_loop`.
     Result<desktop::MainWindowHandles> create_main_window(const desktop::MainWindowSetup& setup,
-                                                          desktop::ShellEvents&) override {
+                                                          desktop::ShellEvents& handlers) override {
         life.push_back("create");
+        events = &handlers;
         app = std::make_unique<fakes::FakeApplication>();
         app->icon = setup.default_icon;
         if (prepare_app) prepare_app(*app);
@@ -221,6 +222,8 @@ public:
     }
 
     std::unique_ptr<fakes::FakeApplication> app;
+    // The core's handlers the window's desktop facts go to, as the GTK backend calls them.
+    desktop::ShellEvents* events = nullptr;
     std::function<void(fakes::FakeApplication&)> prepare_app;  // before the core sees the application
     std::vector<std::string> life;                             // the calls of the main window's life, in order
 };
@@ -248,6 +251,11 @@ public:
     void page_changed(desktop::Application&, std::string_view) override {}
     void shell_command(desktop::Application&, desktop::Window&, keys::Command) override {}
     void notification_shown(desktop::Application&) override {}
+    void notification_clicked(desktop::Application&) override {}
+    keys::KeyVerdict key_pressed(desktop::Application&, desktop::Window&, const keys::Chord&, keys::KeyPass) override {
+        return keys::KeyVerdict::not_ours;
+    }
+    bool wheel_turned(desktop::Application&, desktop::Window&, const keys::Wheel&) override { return false; }
     void exiting(desktop::Application&) override {}
 };
 

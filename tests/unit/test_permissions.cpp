@@ -188,6 +188,8 @@ TEST(PermissionQuestion, NamesTheOriginAndEveryKindAsked) {
     EXPECT_EQ(question.message, "https://app.example:8443 izin istiyor: kamera, mikrofon");
     EXPECT_EQ(question.allow_label, "izin ver");
     EXPECT_EQ(question.deny_label, "reddet");
+    // A stray Enter refuses.
+    EXPECT_EQ(question.focused, desktop::PermissionChoice::deny);
     EXPECT_FALSE(question.title.empty());
     for (const Kind kind : all_kinds) {
         EXPECT_EQ(kind_for_key(key_of(kind)), kind);

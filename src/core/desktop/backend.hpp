@@ -17,6 +17,7 @@
 #include "geometry.hpp"
 #include "invocation.hpp"
 #include "keys/shell_keys.hpp"
+#include "keys/wheel_zoom.hpp"
 #include "navigation/app_scope.hpp"
 #include "pages/page_set.hpp"
 #include "result.hpp"
@@ -65,6 +66,16 @@ public:
     virtual void shell_command(Application& app, Window& window, keys::Command command) = 0;
     // A notification went up on the desktop, from the page or the shell.
     virtual void notification_shown(Application& app) = 0;
+    // The user clicked a notification shown through the desktop's notification service, the
+    // page's or the shell's (a page's own click event is the engine's to deliver).
+    virtual void notification_clicked(Application& app) = 0;
+    // A key was pressed in the window; what the window does with it is the verdict. A key
+    // offered to the page comes back with `left_by_page` when the page did not keep it.
+    virtual keys::KeyVerdict key_pressed(Application& app, Window& window, const keys::Chord& chord,
+                                         keys::KeyPass pass) = 0;
+    // The wheel turned over the window's page; true when the shell took it (the page then
+    // does not scroll).
+    virtual bool wheel_turned(Application& app, Window& window, const keys::Wheel& wheel) = 0;
     // The page asked for a capture device, the location or the clipboard. Dropping the
     // request unanswered denies it.
     virtual void permission_requested(Application& /*app*/, PermissionRequest /*request*/) {}
@@ -95,6 +106,8 @@ struct MainWindowSetup {
     const pages::PageSet& pages;
     // Origins whose web notifications show without a question.
     std::vector<std::string> web_notification_origins;
+    // The label of the action a click on a notification of the page's runs.
+    std::string notification_open_label;
 };
 
 // The main window as the core drives it, valid until `Backend::close_main_window`.

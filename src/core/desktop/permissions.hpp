@@ -41,6 +41,8 @@ struct PermissionQuestion {
     std::string detail;
     std::string allow_label;
     std::string deny_label;
+    // The answer a stray Enter gives: the button that has the focus when the dialog opens.
+    PermissionChoice focused = PermissionChoice::deny;
 };
 
 // Asks the user in a dialog over a window.

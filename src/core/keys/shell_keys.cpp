@@ -48,4 +48,11 @@ std::optional<Command> command_for(const Chord& chord) {
     return std::nullopt;
 }
 
+KeyDecision decide_key(const Chord& chord, KeyPass pass) {
+    const auto command = command_for(chord);
+    if (!command) return {};
+    if (pass == KeyPass::arriving && page_sees_first(*command)) return {KeyVerdict::offer_to_page, std::nullopt};
+    return {KeyVerdict::taken, command};
+}
+
 }  // namespace dorvatak::keys

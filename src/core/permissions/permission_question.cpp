@@ -18,6 +18,8 @@ desktop::PermissionQuestion question_for(std::string_view origin, const std::vec
     question.detail = text::text(text::Key::permission_detail);
     question.allow_label = text::text(text::Key::permission_allow);
     question.deny_label = text::text(text::Key::permission_deny);
+    // Nothing is granted by accident.
+    question.focused = desktop::PermissionChoice::deny;
     return question;
 }
 

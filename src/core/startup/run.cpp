@@ -41,6 +41,7 @@ desktop::MainWindowSetup main_window_setup(const AppContext& context, Shell& she
         .test_cert_pem = std::string(config.test_cert_pem),
         .pages = context.pages,
         .web_notification_origins = policy::web_notification_origins(config.app_origin),
+        .notification_open_label = std::string(text::text(text::Key::notification_open)),
     };
 }
 

@@ -80,6 +80,22 @@ void Shell::notification_shown(desktop::Application& app) {
     if (controls && !controls->has_focus()) controls->request_attention();
 }
 
+void Shell::notification_clicked(desktop::Application& app) { window::show_and_focus(app, window::main_label); }
+
+keys::KeyVerdict Shell::key_pressed(desktop::Application& app, desktop::Window& window, const keys::Chord& chord,
+                                    keys::KeyPass pass) {
+    const auto decision = keys::decide_key(chord, pass);
+    if (decision.command) shell_command(app, window, *decision.command);
+    return decision.verdict;
+}
+
+bool Shell::wheel_turned(desktop::Application& app, desktop::Window& window, const keys::Wheel& wheel) {
+    const auto steps = wheel_zoom_.turned(wheel);
+    if (!steps) return false;
+    for (const keys::Command step : *steps) shell_command(app, window, step);
+    return true;
+}
+
 void Shell::permission_requested(desktop::Application& app, desktop::PermissionRequest request) {
     permissions_.request(std::move(request),
                          [&app](const std::string& origin, const std::vector<permissions::Kind>& kinds,

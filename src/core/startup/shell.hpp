@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "desktop/backend.hpp"
+#include "keys/wheel_zoom.hpp"
 #include "navigation/app_scope.hpp"
 #include "navigation/navigator.hpp"
 #include "page_calls/invocation_router.hpp"
@@ -38,6 +39,10 @@ public:
     void page_changed(desktop::Application& app, std::string_view webview_label) override;
     void shell_command(desktop::Application& app, desktop::Window& window, keys::Command command) override;
     void notification_shown(desktop::Application& app) override;
+    void notification_clicked(desktop::Application& app) override;
+    keys::KeyVerdict key_pressed(desktop::Application& app, desktop::Window& window, const keys::Chord& chord,
+                                 keys::KeyPass pass) override;
+    bool wheel_turned(desktop::Application& app, desktop::Window& window, const keys::Wheel& wheel) override;
     void permission_requested(desktop::Application& app, desktop::PermissionRequest request) override;
     permissions::State permission_state(const permissions::StateQuery& query) override;
     void exiting(desktop::Application& app) override;
@@ -87,6 +92,7 @@ private:
     preferences::Preferences preferences_;
     permissions::PermissionBroker permissions_;
     shortcut::HeldShortcutNotice held_shortcut_;
+    keys::WheelZoom wheel_zoom_;
     bool close_handler_installed_ = false;
     bool setup_failed_ = false;
 };

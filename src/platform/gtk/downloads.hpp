@@ -4,17 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "desktop/application.hpp"
-#include "downloads/download_gate.hpp"
-#include "downloads/download_tracker.hpp"
+#include "desktop/downloads.hpp"
+#include "downloads/download_handler.hpp"
 #include "navigation/app_scope.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
@@ -22,22 +19,29 @@ namespace dorvatak::gtk {
 
 class MainWindow;
 
-// Downloads as a browser does them by default: into the user's downloads folder without a
-// dialog, under the safe name the core makes of the suggested one, written under a hidden
-// temporary name and renamed once complete, never over an existing file. The page hears
-// each step as an event, the window's title and the launcher show the progress, and the
-// end gets a notification whose click opens the folder. Which downloads may start at all is
-// the core's `DownloadGate`; this object tells it what the engine says of each one (the
-// gesture of the navigation that asked for it, whether a response was the top document's
-// own load) and carries its verdict out. It watches the main window's policy decisions
-// before the navigation controller does, so it must be made first.
-class Downloads {
+// The engine's downloads, reported to the core's `DownloadHandler` fact by fact: the
+// navigations the main window is asked for, its commits and responses, and each download's
+// start, destination, data, failure and end. This object carries the handler's answers out
+// on the engine and is the desk the handler acts through (the file system, the window's
+// title, the launcher's progress, the notifications). It watches the main window's policy
+// decisions before the navigation controller does, so it must be made first.
+class Downloads final : public desktop::DownloadDesk {
 public:
     Downloads(WebKitWebContext* context, MainWindow& window, const navigation::AppScope& scope,
               desktop::Application& app, std::string base_title, std::string desktop_entry);
-    ~Downloads();
+    ~Downloads() override;
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
+
+    std::optional<std::string> downloads_directory() override;
+    std::string home_directory() override;
+    void make_directory(const std::string& path) override;
+    bool taken(const std::string& path) override;
+    desktop::MoveOutcome move_without_replacing(const std::string& from, const std::string& to) override;
+    void remove_unfinished(const std::string& path) override;
+    std::optional<std::uint64_t> free_space(const std::string& folder) override;
+    void show_progress(const std::string& title, std::optional<double> share) override;
+    void notify(const desktop::DownloadNotification& notification) override;
 
 private:
     struct Active;
@@ -49,35 +53,12 @@ private:
     static void on_failed(WebKitDownload*, GError* error, gpointer active);
     static void on_finished(WebKitDownload*, gpointer active);
 
-    // Whether the latest navigation the page asked for `uri` came with the user's gesture.
-    bool asked_with_gesture(const std::string& uri) const;
-    void complete(Active& active);
-    void fail(Active& active);
-    void forget(Active& active);
-    void notify(const downloads::DownloadNotice& notice);
-    void show_progress();
+    // Lets the download's record go once none of its signal handlers is on the stack.
+    void release(std::int64_t id);
 
-    WebKitWebContext* context_;
     MainWindow& window_;
-    desktop::Application& app_;
-    std::string base_title_;
     std::string desktop_entry_;
-    std::string folder_;
-    downloads::DownloadTracker tracker_;
-    downloads::DownloadGate gate_;
-    // The main window's committed document: the view's own address is already the next
-    // one's while a load is under way.
-    std::string top_document_;
-    // The navigations the main window was asked for lately, with their gestures, newest last.
-    struct Asked {
-        std::string uri;
-        bool gesture;
-        gint64 at;
-    };
-    std::deque<Asked> asked_;
-    // Responses the gate let become downloads, until the engine starts them.
-    std::multiset<std::string> admitted_;
-    std::int64_t next_id_ = 1;
+    downloads::DownloadHandler handler_;
     std::map<std::int64_t, std::unique_ptr<Active>> active_;
     std::vector<GObjectPtr<NotifyNotification>> notices_;
     Liveness alive_;

@@ -179,35 +179,39 @@ keys::Chord chord_of(const GdkEventKey* event) {
     return chord;
 }
 
-// A key of the shell's own. The page sees it first, as in a browser: WebKit takes the event,
-// hands it to the page, and when the page did not prevent its default action delivers it to
-// the window once more, where the view lets it pass. So the first time through, the key goes
-// to the focused widget; the second time it comes back unhandled and the shell acts.
+// A key offered to the page goes to the focused widget: WebKit takes the event, hands it to
+// the page, and when the page did not prevent its default action delivers it to the window
+// once more, where the view lets it pass. So the second time through it comes back
+// unhandled, and the core hears that the page left it.
 gboolean MainWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer opaque) {
     auto* self = static_cast<MainWindow*>(opaque);
-    const auto command = keys::command_for(chord_of(event));
-    if (!command) return FALSE;
-    if (keys::page_sees_first(*command) && gtk_window_propagate_key_event(self->window_, event)) return TRUE;
-    self->events_.shell_command(self->app_, *self, *command);
+    const keys::Chord chord = chord_of(event);
+    switch (self->events_.key_pressed(self->app_, *self, chord, keys::KeyPass::arriving)) {
+    case keys::KeyVerdict::not_ours: return FALSE;
+    case keys::KeyVerdict::taken: return TRUE;
+    case keys::KeyVerdict::offer_to_page: break;
+    }
+    if (gtk_window_propagate_key_event(self->window_, event)) return TRUE;
+    self->events_.key_pressed(self->app_, *self, chord, keys::KeyPass::left_by_page);
     return TRUE;
 }
 
-// Ctrl and the wheel zoom before the page scrolls, as in a browser.
 gboolean MainWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer opaque) {
     auto* self = static_cast<MainWindow*>(opaque);
     const guint state = event->state & gtk_accelerator_get_default_mod_mask();
-    if (state != GDK_CONTROL_MASK) return FALSE;
-    double steps = 0;
-    if (event->direction == GDK_SCROLL_UP) steps = -1;
-    if (event->direction == GDK_SCROLL_DOWN) steps = 1;
-    if (event->direction == GDK_SCROLL_SMOOTH) {
-        self->scroll_zoom_delta_ += event->delta_y;
-        steps = std::trunc(self->scroll_zoom_delta_);
-        self->scroll_zoom_delta_ -= steps;
+    keys::Wheel wheel;
+    switch (event->direction) {
+    case GDK_SCROLL_UP: wheel.direction = keys::Wheel::Direction::up; break;
+    case GDK_SCROLL_DOWN: wheel.direction = keys::Wheel::Direction::down; break;
+    case GDK_SCROLL_LEFT: wheel.direction = keys::Wheel::Direction::left; break;
+    case GDK_SCROLL_RIGHT: wheel.direction = keys::Wheel::Direction::right; break;
+    case GDK_SCROLL_SMOOTH: wheel.direction = keys::Wheel::Direction::smooth; break;
     }
-    for (; steps <= -1; steps += 1) self->events_.shell_command(self->app_, *self, keys::Command::zoom_in);
-    for (; steps >= 1; steps -= 1) self->events_.shell_command(self->app_, *self, keys::Command::zoom_out);
-    return TRUE;
+    wheel.delta_y = event->direction == GDK_SCROLL_SMOOTH ? event->delta_y : 0;
+    wheel.control = (state & GDK_CONTROL_MASK) != 0;
+    wheel.shift = (state & GDK_SHIFT_MASK) != 0;
+    wheel.other_modifiers = (state & ~guint(GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
+    return self->events_.wheel_turned(self->app_, *self, wheel) ? TRUE : FALSE;
 }
 
 gboolean MainWindow::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer opaque) {

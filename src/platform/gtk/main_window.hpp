@@ -98,7 +98,6 @@ private:
     std::optional<PhysicalPosition> last_position_;
     std::optional<std::pair<int, int>> kept_position_;  // logical, the place it had when hidden
     std::optional<PhysicalSize> last_size_;
-    double scroll_zoom_delta_ = 0;  // smooth scrolling, until it adds up to one zoom step
     std::vector<SignalConnection> signals_;
 };
 

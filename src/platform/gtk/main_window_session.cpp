@@ -2,9 +2,6 @@
 
 #include <glib-unix.h>
 
-#include "window/lifecycle.hpp"
-#include "window/main_window.hpp"
-
 namespace dorvatak::gtk {
 
 MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desktop::ShellEvents& events,
@@ -32,8 +29,12 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
     }
     if (notifications_) {
         app.set_notifications(notifications_);
-        notifications_->on_clicked = [this] { window::show_and_focus(app, window::main_label); };
+        notifications_->present_as(setup.bundle_identifier, setup.notification_open_label);
+        notifications_->on_clicked = [this, &events] { events.notification_clicked(app); };
         notifications_->on_shown = [this, &events] { events.notification_shown(app); };
+        notifications_->on_permission_asked = [&events](const std::string& origin) {
+            return events.permission_state({"notifications", origin, true}) == permissions::State::granted;
+        };
         // Before the first load: the engine asks for the granted origins when it starts
         // the page's web process.
         notifications_->serve_web_notifications(engine.context(), window.web_view(), setup.web_notification_origins);
@@ -67,6 +68,7 @@ MainWindowSession::~MainWindowSession() {
     if (notifications_) {
         notifications_->on_clicked = {};
         notifications_->on_shown = {};
+        notifications_->on_permission_asked = {};
     }
 }
 

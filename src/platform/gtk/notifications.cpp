@@ -1,8 +1,5 @@
 #include "platform/gtk/notifications.hpp"
 
-#include "config/app_config.hpp"
-#include "text/texts.hpp"
-
 #include <algorithm>
 
 namespace dorvatak::gtk {
@@ -56,8 +53,7 @@ DesktopNotifications::Shown* DesktopNotifications::display(const desktop::Notifi
                                                            WebKitNotification* web) {
     // Without an icon of the page's own, the application's: the icon theme knows it by the
     // bundle identifier, as does the desktop entry that the hint names.
-    const std::string application_id(config::PackageInfo{}.bundle_identifier);
-    const char* icon = content.icon.empty() ? application_id.c_str() : content.icon.c_str();
+    const char* icon = content.icon.empty() ? application_id_.c_str() : content.icon.c_str();
     auto& slot = shown_[id];
     if (slot) {
         notify_notification_update(slot->notification.get(), content.title.c_str(), content.body.c_str(), icon);
@@ -70,9 +66,8 @@ DesktopNotifications::Shown* DesktopNotifications::display(const desktop::Notifi
             notify_notification_new(content.title.c_str(), content.body.c_str(), icon));
         notify_notification_set_app_name(slot->notification.get(), app_name_.c_str());
         notify_notification_set_hint(slot->notification.get(), "desktop-entry",
-                                     g_variant_new_string(application_id.c_str()));
-        const std::string open_label(text::text(text::Key::notification_open));
-        notify_notification_add_action(slot->notification.get(), default_action, open_label.c_str(),
+                                     g_variant_new_string(application_id_.c_str()));
+        notify_notification_add_action(slot->notification.get(), default_action, open_label_.c_str(),
                                        &DesktopNotifications::on_default_action, slot.get(), nullptr);
         slot->closed.emplace(slot->notification.get(), "closed", &DesktopNotifications::on_closed, slot.get());
     }
@@ -172,6 +167,11 @@ void DesktopNotifications::on_web_notification_closed(WebKitNotification*, gpoin
     shown->owner->close(shown->id);
 }
 
+void DesktopNotifications::present_as(std::string application_id, std::string open_label) {
+    application_id_ = std::move(application_id);
+    open_label_ = std::move(open_label);
+}
+
 void DesktopNotifications::serve_web_notifications(WebKitWebContext* context, WebKitWebView* view,
                                                    const std::vector<std::string>& origins) {
     origins_.clear();
@@ -194,17 +194,12 @@ void DesktopNotifications::on_initialize_permissions(WebKitWebContext* context, 
     g_list_free_full(allowed, [](gpointer o) { webkit_security_origin_unref(static_cast<WebKitSecurityOrigin*>(o)); });
 }
 
-bool DesktopNotifications::origin_admitted(const char* uri) const {
-    if (!uri) return false;
-    const std::string origin = canonical_origin(uri);
-    return !origin.empty() && std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
-}
-
 gboolean DesktopNotifications::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                                      gpointer data) {
     if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
     auto* self = static_cast<DesktopNotifications*>(data);
-    if (self->origin_admitted(webkit_web_view_get_uri(view))) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri && self->on_permission_asked && self->on_permission_asked(canonical_origin(uri))) {
         webkit_permission_request_allow(request);
     } else {
         webkit_permission_request_deny(request);

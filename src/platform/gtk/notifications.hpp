@@ -36,10 +36,17 @@ public:
     std::function<void()> on_clicked;
     // Called after a notification went up on the desktop.
     std::function<void()> on_shown;
+    // Whether the page of this origin may show notifications; nothing set refuses.
+    std::function<bool(const std::string& origin)> on_permission_asked;
 
-    // Grants the Notification API to pages of these origins (WebKit keeps no permission
-    // across runs, so it is given again on every start) and refuses it to every other page,
-    // and routes the notifications of `view`'s pages here.
+    // The application's identifier (its icon and desktop entry) and the label of the action
+    // that a click runs, for the notifications shown from now on.
+    void present_as(std::string application_id, std::string open_label);
+
+    // Grants the Notification API to pages of these origins when their web process starts
+    // (WebKit keeps no permission across runs, so it is given again on every start), answers
+    // the requests of `view`'s pages by `on_permission_asked`, and routes the notifications of
+    // `view`'s pages here.
     void serve_web_notifications(WebKitWebContext* context, WebKitWebView* view,
                                  const std::vector<std::string>& origins);
 
@@ -51,7 +58,6 @@ private:
     void forget(std::int64_t id);
     // The next id that no shown notification has.
     std::int64_t fresh_id();
-    bool origin_admitted(const char* uri) const;
 
     static void on_default_action(NotifyNotification*, char* action, gpointer shown);
     static void on_closed(NotifyNotification*, gpointer shown);
@@ -61,6 +67,8 @@ private:
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
 
     std::string app_name_;
+    std::string application_id_;
+    std::string open_label_;
     std::map<std::int64_t, std::unique_ptr<Shown>> shown_;
     std::vector<std::unique_ptr<Shown>> retired_;  // closed, kept until no handler of theirs runs
     std::int64_t next_id_ = 1;

@@ -41,8 +41,9 @@ void PermissionDialog::ask(const desktop::PermissionQuestion& question,
     gtk_window_set_title(GTK_WINDOW(dialog), question.title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog), ("_" + question.deny_label).c_str(), GTK_RESPONSE_REJECT);
     gtk_dialog_add_button(GTK_DIALOG(dialog), ("_" + question.allow_label).c_str(), GTK_RESPONSE_ACCEPT);
-    // A stray Enter refuses: nothing is granted by accident.
-    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT));
+    const gint focused =
+        question.focused == desktop::PermissionChoice::allow ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_REJECT;
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), focused));
     g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new PendingAnswer{std::move(answered)},
                           on_destroyed, GConnectFlags(0));
     gtk_widget_show(dialog);
