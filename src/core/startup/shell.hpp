@@ -13,6 +13,7 @@
 #include "resources/resource_table.hpp"
 #include "shortcut/held_shortcut_notice.hpp"
 #include "startup/app_context.hpp"
+#include "window/close_handling.hpp"
 #include "window_state/window_state_service.hpp"
 
 namespace dorvatak {
@@ -74,6 +75,7 @@ private:
     operations::PageListeners listeners_;
     navigation::AppScope scope_;
     std::optional<std::string> launch_address_;
+    window::CloseHandling close_handling_;
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;
     desktop::Application* app_ = nullptr;  // known once the first window exists
@@ -81,7 +83,6 @@ private:
     preferences::Preferences preferences_;
     permissions::PermissionBroker permissions_;
     shortcut::HeldShortcutNotice held_shortcut_;
-    bool close_handler_installed_ = false;
     bool setup_failed_ = false;
 };
 
