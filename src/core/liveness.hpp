@@ -11,9 +11,10 @@ namespace dorvatak {
 class Liveness {
 public:
     Liveness() = default;
-    // A copy is a new object, with a token of its own.
-    Liveness(const Liveness&) : Liveness() {}
-    Liveness& operator=(const Liveness&) { return *this; }
+    // Not copyable: a copy would share the token, and its watchers would outlive the object
+    // they watch.
+    Liveness(const Liveness&) = delete;
+    Liveness& operator=(const Liveness&) = delete;
 
     std::weak_ptr<const bool> watcher() const { return token_; }
 
