@@ -48,11 +48,11 @@ test-build:
 test: test-build
 	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
 
-# A shorter run for a second Debian release in CI: the build, the unit, configuration, front
-# program, kit and packaging tests, and the end-to-end cases labelled smoke (one or two of each
+# A shorter run for a second Debian release in CI: the build, the unit, backend, configuration,
+# front program, kit and packaging tests, and the end-to-end cases labelled smoke (one or two of each
 # area, and every case of what differs between releases: the engine's version, its codecs and
 # file drops). tests/e2e/CMakeLists.txt lists them.
-SMOKE_LABELS := ^(unit|config|front|kit|packaging|smoke)$$
+SMOKE_LABELS := ^(unit|backend|config|front|kit|packaging|smoke)$$
 test-smoke: test-build
 	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS) -L '$(SMOKE_LABELS)'
 

@@ -38,9 +38,10 @@ struct Fixture {
     resources::ResourceTable resources;
     window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
+    window::CloseHandling close_handling{window_state};
     operations::OperationContext context{
-        config,    backend,     events,   window_state, "/config/com.dorvatak.app/.window-state.json",
-        resources, state_saves, listeners};
+        config,    backend,     events,    window_state,  "/config/com.dorvatak.app/.window-state.json",
+        resources, state_saves, listeners, close_handling};
     bridge::InvocationRouter router{admission_table(), operations::page_calls(context)};
     std::vector<std::string> names;
 

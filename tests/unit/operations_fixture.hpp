@@ -271,8 +271,9 @@ protected:
     resources::ResourceTable resources;
     window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
-    operations::OperationContext context{config,     backend,   events,      window_state,
-                                         state_file, resources, state_saves, listeners};
+    window::CloseHandling close_handling{window_state};
+    operations::OperationContext context{config,    backend,     events,    window_state,  state_file,
+                                         resources, state_saves, listeners, close_handling};
     bridge::CallRegistry table = operations::page_calls(context);
     DesktopFake app;
     FakeWindow& main = app.base.add_window("main");

@@ -13,6 +13,7 @@
 #include "page_calls/invocation_router.hpp"
 #include "policy/admission.hpp"
 #include "policy/catalogue.hpp"
+#include "text/failure_texts.hpp"
 
 // The description of the bridge (policy/bridge.json), from which the page's package and the
 // documents are generated, against what the shell really admits and implements: every admitted
@@ -184,6 +185,32 @@ TEST_F(BridgeDescriptionRejections, EachRejectionsCodeIsTheOneTheKitReadsFromIts
         EXPECT_EQ(reply.code, c.code);
         EXPECT_EQ(failure_code_name(reply.code), kit_code(std::get<Json>(reply.value.value).get<std::string>()));
     }
+}
+
+// The rejections that the desktop's side gives (the web-process extension and the GTK
+// backend), read by the kit as the description says: the texts it lists keep their codes,
+// and the others match no pattern of a narrower code.
+TEST(BridgeDescription, TheDesktopsRejectionTextsReadAsTheirCodes) {
+    using text::Failure;
+    const struct {
+        Failure failure;
+        const char* code;
+    } cases[] = {
+        {Failure::page_changed, "page_changed"},       {Failure::menu_window_hidden, "failed"},
+        {Failure::menu_over_other_window, "failed"},   {Failure::menu_pointer_held, "failed"},
+        {Failure::shell_did_not_answer, "failed"},     {Failure::reply_unreadable, "failed"},
+        {Failure::malformed_bridge_message, "failed"}, {Failure::dropped_without_reply, "failed"},
+    };
+    std::set<std::string> listed;
+    for (const auto& rejection : description().at("rejections")) listed.insert(rejection.at("text").get<std::string>());
+    for (const auto& c : cases) {
+        const std::string text(text::failure_text(c.failure));
+        SCOPED_TRACE(text);
+        EXPECT_EQ(kit_code(text), c.code);
+    }
+    // The two whose texts the reference lists word for word.
+    EXPECT_TRUE(listed.contains(std::string(text::failure_text(Failure::page_changed))));
+    EXPECT_TRUE(listed.contains(std::string(text::failure_text(Failure::menu_window_hidden))));
 }
 
 }  // namespace

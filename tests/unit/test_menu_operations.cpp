@@ -254,6 +254,8 @@ TEST_F(MenuOperations, ChoosingAnItemTellsThePageAndTheMenuHandler) {
     EXPECT_EQ(shown.position->y, 20.5);
 
     const auto choose = [&](const Json& handle) { shown.activated(std::static_pointer_cast<MenuItem>(node(handle))); };
+    // As the setup routine does once it has found the main window.
+    close_handling.install(window::MainWindow::present);
     choose(check["handle"]);
     choose(check["handle"]);
     choose(show["handle"]);
@@ -266,7 +268,10 @@ TEST_F(MenuOperations, ChoosingAnItemTellsThePageAndTheMenuHandler) {
                                                       {"main", "dt-menu-item", {{"id", close["id"]}}},
                                                       {"main", "dt-menu-item", {{"id", quit["id"]}}}}));
     EXPECT_EQ(events.menu_items, (std::vector<std::string>{"mute", "mute", "show", close["id"], quit["id"]}));
-    EXPECT_EQ(events.close_requests, std::vector<std::string>{"main"});
+    // The close item is answered as the window manager's close button is: with no status
+    // icon to bring it back, the main window is minimized, not closed.
+    EXPECT_TRUE(main.minimized);
+    EXPECT_TRUE(main.visible);
     EXPECT_EQ(app.base.exit_requests, std::vector<int>{0});
 }
 

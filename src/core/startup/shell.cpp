@@ -25,8 +25,9 @@ Shell::Shell(const AppContext& context, desktop::Backend& backend, std::string s
       window_state_(window_state),
       scope_(context.config.app_origin, config::local_origin, context.config.trusted_origins),
       navigator_(scope_, context.config.main_window.label),
-      operation_context_{context.config,   backend,    *this,        window_state,
-                         state_file_path_, resources_, state_saves_, listeners_},
+      close_handling_(window_state),
+      operation_context_{context.config, backend,      *this,      window_state,   state_file_path_,
+                         resources_,     state_saves_, listeners_, close_handling_},
       router_(context.admission, operations::page_calls(operation_context_)),
       permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }) {}
 
@@ -121,15 +122,11 @@ void Shell::window_resized(desktop::Window& window, PhysicalSize inner_size) {
 }
 
 void Shell::close_requested(desktop::Application& app, desktop::Window& window) {
-    window_state_.refresh(window);
-    if (close_handler_installed_ && window.label() == window::main_label) {
-        window::close_to_background(
-            window, tray::status_icon_shown(app) ? window::WayBack::status_icon : window::WayBack::none);
-    }
+    close_handling_.close_requested(app, window);
 }
 
 Result<Unit> Shell::setup(desktop::Application& app) {
-    close_handler_installed_ = window::prepare_main_window(app) == window::MainWindow::present;
+    close_handling_.install(window::prepare_main_window(app));
     if (const auto tray = tray::setup_tray(app); !tray.ok()) {
         // The one failure that has a text of its own; every other one names its cause.
         const bool no_icon = tray.outcome == tray::TraySetup::Outcome::no_icon;

@@ -15,6 +15,7 @@
 #include "resources/resource_table.hpp"
 #include "shortcut/held_shortcut_notice.hpp"
 #include "startup/app_context.hpp"
+#include "window/close_handling.hpp"
 #include "window_state/window_state_service.hpp"
 
 namespace dorvatak {
@@ -85,6 +86,7 @@ private:
     navigation::AppScope scope_;
     navigation::Navigator navigator_;
     std::optional<std::string> launch_address_;
+    window::CloseHandling close_handling_;
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;
     desktop::Application* app_ = nullptr;  // known once the first window exists
@@ -93,7 +95,6 @@ private:
     permissions::PermissionBroker permissions_;
     shortcut::HeldShortcutNotice held_shortcut_;
     keys::WheelZoom wheel_zoom_;
-    bool close_handler_installed_ = false;
     bool setup_failed_ = false;
 };
 

@@ -10,14 +10,10 @@ void SaveThrottle::request(desktop::Application& app, std::function<bool()> writ
     const auto now = now_();
     if (!last_write_ || now - *last_write_ >= interval) return write_now();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(interval - (now - *last_write_));
-    std::weak_ptr<SaveThrottle*> self = self_;
-    const bool timed = app.post_after(left, [self] {
-        const auto alive = self.lock();
-        if (!alive) return;
-        SaveThrottle& throttle = **alive;
-        if (!throttle.scheduled_) return;
-        throttle.scheduled_ = false;
-        throttle.write_now();
+    const bool timed = app.post_after(left, [this, alive = alive_.watcher()] {
+        if (alive.expired() || !scheduled_) return;
+        scheduled_ = false;
+        write_now();
     });
     if (!timed) return write_now();
     scheduled_ = true;

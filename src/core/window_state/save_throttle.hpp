@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/application.hpp"
+#include "liveness.hpp"
 
 namespace dorvatak::window_state {
 
@@ -42,8 +43,8 @@ private:
     std::function<bool()> write_;
     std::vector<std::function<void(bool)>> waiting_;
     bool scheduled_ = false;
-    // The timer's task may outlive the throttle; it holds this only weakly.
-    std::shared_ptr<SaveThrottle*> self_ = std::make_shared<SaveThrottle*>(this);
+    // The timer's task may outlive the throttle; it asks this whether the throttle is still there.
+    Liveness alive_;
 };
 
 }  // namespace dorvatak::window_state

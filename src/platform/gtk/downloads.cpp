@@ -29,10 +29,9 @@ bool is_attachment(WebKitURIResponse* response) {
     char* disposition = nullptr;
     GHashTable* parameters = nullptr;
     if (!soup_message_headers_get_content_disposition(headers, &disposition, &parameters)) return false;
-    const bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
-    g_free(disposition);
-    if (parameters) g_hash_table_destroy(parameters);
-    return attachment;
+    const GCharPtr owned_disposition(disposition);
+    const GHashTablePtr owned_parameters(parameters);
+    return disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
 }
 
 // The size the server announced; the engine says 0 when it announced none.

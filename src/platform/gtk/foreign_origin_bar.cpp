@@ -8,7 +8,7 @@ namespace dorvatak::gtk {
 
 ForeignOriginBarWidget::ForeignOriginBarWidget(std::function<void()> on_back) : on_back_(std::move(on_back)) {
     box_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    g_object_ref_sink(box_);
+    box_reference_ = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(box_)));
     gtk_widget_set_name(box_, "dorvatak-foreign-origin-bar");
     gtk_container_set_border_width(GTK_CONTAINER(box_), 4);
     // The way back comes first, where the eye starts, as a browser's back button does.
@@ -33,8 +33,8 @@ ForeignOriginBarWidget::ForeignOriginBarWidget(std::function<void()> on_back) : 
 }
 
 ForeignOriginBarWidget::~ForeignOriginBarWidget() {
+    // The button's handler goes before the box that holds the button.
     signals_.clear();
-    g_object_unref(box_);
 }
 
 void ForeignOriginBarWidget::show(const std::optional<navigation::ForeignOriginBar>& bar) {

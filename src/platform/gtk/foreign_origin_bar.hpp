@@ -27,7 +27,9 @@ public:
 private:
     static void on_clicked(GtkButton*, gpointer self);
 
-    GtkWidget* box_ = nullptr;  // a reference of ours until the window holds it
+    GtkWidget* box_ = nullptr;
+    // Ours for as long as the bar lives, wherever the window puts the box.
+    GObjectPtr<GtkWidget> box_reference_;
     GtkWidget* button_ = nullptr;
     GtkWidget* icon_ = nullptr;
     GtkWidget* label_ = nullptr;

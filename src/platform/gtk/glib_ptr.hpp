@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include "liveness.hpp"
+
 namespace dorvatak::gtk {
 
 // Owns one reference to a GObject. Adopting takes over a reference the caller holds (the
@@ -43,6 +45,30 @@ private:
     T* object_ = nullptr;
 };
 
+// A GObject seen without a reference of its own: it reads nullptr once the object is
+// disposed (a widget that GTK destroyed, or one whose last reference went). This is how the
+// backend asks whether an object of GObject's still exists; a C++ object of its own is
+// asked through a `Liveness` watcher. For the main thread only, where GObject clears it.
+// Not movable: GObject knows it by its address.
+template <typename T>
+class GObjectWatch {
+public:
+    GObjectWatch() = default;
+    GObjectWatch(const GObjectWatch&) = delete;
+    GObjectWatch& operator=(const GObjectWatch&) = delete;
+    ~GObjectWatch() { reset(); }
+
+    void reset(T* object = nullptr) {
+        if (object_) g_object_remove_weak_pointer(G_OBJECT(object_), reinterpret_cast<gpointer*>(&object_));
+        object_ = object;
+        if (object_) g_object_add_weak_pointer(G_OBJECT(object_), reinterpret_cast<gpointer*>(&object_));
+    }
+    T* get() const { return object_; }
+
+private:
+    T* object_ = nullptr;
+};
+
 struct GFreeDeleter {
     void operator()(void* p) const { g_free(p); }
 };
@@ -72,6 +98,24 @@ private:
     GError* raw_ = nullptr;
 };
 inline GErrorOut out(GErrorPtr& error) { return GErrorOut(error); }
+
+// A list whose cells are the caller's to free but whose items are not (as GTK's lists of
+// children are).
+struct GListDeleter {
+    void operator()(GList* list) const { g_list_free(list); }
+};
+using GListPtr = std::unique_ptr<GList, GListDeleter>;
+
+// A hash table handed over with its contents, which it frees itself.
+struct GHashTableDeleter {
+    void operator()(GHashTable* table) const { g_hash_table_destroy(table); }
+};
+using GHashTablePtr = std::unique_ptr<GHashTable, GHashTableDeleter>;
+
+struct GUriDeleter {
+    void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using GUriPtr = std::unique_ptr<GUri, GUriDeleter>;
 
 struct GBytesDeleter {
     void operator()(GBytes* b) const { g_bytes_unref(b); }
@@ -142,16 +186,6 @@ public:
 
 private:
     guint id_ = 0;
-};
-
-// Tells a task that runs later whether the object that queued it still exists: the object
-// holds the token, the task a watcher, which expires when the object goes.
-class Liveness {
-public:
-    std::weak_ptr<const bool> watcher() const { return token_; }
-
-private:
-    std::shared_ptr<const bool> token_ = std::make_shared<const bool>(true);
 };
 
 // Runs `task` on the default main context from any thread, after whatever is running now;

@@ -1,4 +1,6 @@
 #include "platform/gtk/global_shortcut.hpp"
+#include "text/failure_texts.hpp"
+#include "text/texts.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -127,8 +129,8 @@ public:
     explicit HeldShortcut(std::string detail) : GlobalShortcut(std::move(detail)) {}
 };
 
-Result<std::unique_ptr<GlobalShortcut>> failure(std::string text) {
-    return Result<std::unique_ptr<GlobalShortcut>>::failure(std::move(text));
+Result<std::unique_ptr<GlobalShortcut>> failure(text::Failure key, std::initializer_list<std::string_view> parts) {
+    return Result<std::unique_ptr<GlobalShortcut>>::failure(text::filled_text(text::failure_text(key), parts));
 }
 
 bool wayland_session() {
@@ -143,22 +145,21 @@ Result<std::unique_ptr<GlobalShortcut>> grab_on_x11(GdkDisplay* display, const s
     Display* x = GDK_DISPLAY_XDISPLAY(display);
     const auto symbol_name = key_symbol_name(shortcut.key);
     const KeySym symbol = symbol_name ? XStringToKeysym(std::string(*symbol_name).c_str()) : NoSymbol;
-    if (symbol == NoSymbol)
-        return failure("the key " + shortcut.key + " of " + std::string(text) + " has no X11 symbol");
+    if (symbol == NoSymbol) return failure(text::Failure::shortcut_key_has_no_symbol, {text, shortcut.key});
     const KeyCode keycode = XKeysymToKeycode(x, symbol);
-    if (keycode == 0) return failure("no key of this keyboard produces " + shortcut.key);
+    if (keycode == 0) return failure(text::Failure::shortcut_key_not_on_keyboard, {text, shortcut.key});
 
     unsigned modifiers = 0;
     if (shortcut.modifiers.has(shortcut::Modifier::control)) modifiers |= ControlMask;
     if (shortcut.modifiers.has(shortcut::Modifier::shift)) modifiers |= ShiftMask;
     if (shortcut.modifiers.has(shortcut::Modifier::alt)) {
         const unsigned alt = modifier_mask_of_any(x, {XK_Alt_L, XK_Alt_R, XK_Meta_L});
-        if (alt == 0) return failure("this keyboard has no Alt modifier for " + std::string(text));
+        if (alt == 0) return failure(text::Failure::shortcut_no_alt_modifier, {text});
         modifiers |= alt;
     }
     if (shortcut.modifiers.has(shortcut::Modifier::super)) {
         const unsigned super = modifier_mask_of_any(x, {XK_Super_L, XK_Super_R, XK_Hyper_L});
-        if (super == 0) return failure("this keyboard has no Super modifier for " + std::string(text));
+        if (super == 0) return failure(text::Failure::shortcut_no_super_modifier, {text});
         modifiers |= super;
     }
 
@@ -168,10 +169,9 @@ Result<std::unique_ptr<GlobalShortcut>> grab_on_x11(GdkDisplay* display, const s
         XGetErrorText(x, *error, description, sizeof description);
         if (*error == BadAccess) {
             return std::unique_ptr<GlobalShortcut>(std::make_unique<HeldShortcut>(
-                "the X11 display refused the key grab of " + std::string(text) +
-                ": another program holds that combination (" + std::string(description) + ")"));
+                text::filled_text(text::failure_text(text::Failure::shortcut_grab_held), {text, description})));
         }
-        return failure("the X11 display refused the key grab of " + std::string(text) + " (" + description + ")");
+        return failure(text::Failure::shortcut_grab_refused, {text, description});
     }
     return std::unique_ptr<GlobalShortcut>(std::move(grabbed));
 }

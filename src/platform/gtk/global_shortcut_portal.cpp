@@ -5,6 +5,7 @@
 
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/global_shortcut.hpp"
+#include "text/failure_texts.hpp"
 #include "text/texts.hpp"
 
 namespace dorvatak::gtk {
@@ -30,7 +31,8 @@ std::string portal_trigger(const shortcut::Shortcut& shortcut) {
 }
 
 void say_unavailable(const std::string& text, const std::string& why) {
-    std::fprintf(stderr, "DorvaTak: %s is not registered: %s\n", text.c_str(), why.c_str());
+    const std::string line = text::filled_text(text::failure_text(text::Failure::shortcut_not_registered), {text, why});
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
 
@@ -99,7 +101,7 @@ private:
     void session_created(guint32 response, GVariant* results) {
         const char* handle = nullptr;
         if (response != 0 || !g_variant_lookup(results, "session_handle", "&s", &handle)) {
-            return give_up("the desktop portal did not open a shortcut session");
+            return give_up(std::string(text::failure_text(text::Failure::shortcut_no_portal_session)));
         }
         session_ = handle;
         const std::string token = expect_response(&PortalShortcut::shortcuts_bound);
@@ -123,7 +125,8 @@ private:
         // another program holding the keys.
         if (response != 0 && !gave_up_) {
             gave_up_ = true;
-            refuse("the desktop portal refused to bind " + text_ + " (response " + std::to_string(response) + ")");
+            refuse(text::filled_text(text::failure_text(text::Failure::shortcut_portal_refused),
+                                     {text_, std::to_string(response)}));
         }
     }
 
@@ -205,7 +208,7 @@ bool portal_offers_global_shortcuts() {
 std::unique_ptr<GlobalShortcut> register_portal_shortcut(const shortcut::Shortcut& shortcut) {
     const auto bus = session_bus();
     if (!bus || !portal_offers_global_shortcuts()) {
-        say_unavailable(shortcut_text(shortcut), "no desktop portal offers global shortcuts");
+        say_unavailable(shortcut_text(shortcut), std::string(text::failure_text(text::Failure::shortcut_no_portal)));
         return std::make_unique<UnavailableShortcut>();
     }
     return std::make_unique<PortalShortcut>(bus.get(), shortcut);

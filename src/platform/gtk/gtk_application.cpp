@@ -7,6 +7,8 @@
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/gtk/tray/gtk_tray.hpp"
+#include "text/failure_texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::gtk {
 
@@ -27,7 +29,8 @@ desktop::PermissionPrompt* GtkApplication::permission_prompt(std::string_view la
 
 Result<Unit> GtkApplication::create_tray(desktop::TrayDescription description) {
     const std::string id = description.id;
-    if (trays_.contains(id)) return Result<Unit>::failure("a tray icon with the id " + id + " exists already");
+    if (trays_.contains(id))
+        return Result<Unit>::failure(text::filled_text(text::failure_text(text::Failure::tray_id_taken), {id}));
     auto tray = GtkTray::create(std::move(description), ++tray_serial_,
                                 [this, alive = alive_.watcher()](std::string_view item_id) {
                                     if (!alive.expired()) menu_item_activated(item_id);

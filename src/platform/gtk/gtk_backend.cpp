@@ -15,6 +15,8 @@
 #include "platform/posix/rendezvous_client.hpp"
 #include "platform/posix/rendezvous_server.hpp"
 #include "platform/posix/whole_file.hpp"
+#include "text/failure_texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::gtk {
 
@@ -77,7 +79,7 @@ public:
         const std::string identifier(config::PackageInfo{}.bundle_identifier);
         g_set_prgname(identifier.c_str());
         if (!gtk_init_check(nullptr, nullptr)) {
-            return Result<Unit>::failure("cannot open the X11 display (is DISPLAY set?)");
+            return Result<Unit>::failure(std::string(text::failure_text(text::Failure::no_x11_display)));
         }
         // GTK's start-up derives the class from the program name with a capital first letter;
         // set after it, the class keeps the identifier's exact spelling.
@@ -113,7 +115,9 @@ public:
 
     Result<desktop::MainWindowHandles> create_main_window(const desktop::MainWindowSetup& setup,
                                                           desktop::ShellEvents& events) override {
-        if (session_) return Result<desktop::MainWindowHandles>::failure("the main window exists already");
+        if (session_)
+            return Result<desktop::MainWindowHandles>::failure(
+                std::string(text::failure_text(text::Failure::main_window_exists)));
         session_ = std::make_unique<MainWindowSession>(setup, events, shortcuts_, notifications_.get());
         return desktop::MainWindowHandles{session_->app, session_->window};
     }

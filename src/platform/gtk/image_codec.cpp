@@ -12,6 +12,8 @@
 #include "platform/gtk/glib_ptr.hpp"
 #include "reply.hpp"
 #include "resources/image_header.hpp"
+#include "text/failure_texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::gtk {
 
@@ -24,6 +26,10 @@ using resources::RgbaImage;
 constexpr off_t max_image_file_bytes = 64 * 1024 * 1024;
 
 Result<RgbaImage> failure(std::string text) { return Result<RgbaImage>::failure(std::move(text)); }
+
+Result<RgbaImage> failure(text::Failure key, std::initializer_list<std::string_view> parts = {}) {
+    return failure(text::filled_text(text::failure_text(key), parts));
+}
 
 std::string quoted(const std::string& path) { return Json(path).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -63,7 +69,7 @@ Result<RgbaImage> PixbufImageCodec::decode(std::span<const std::uint8_t> bytes) 
     const char* type = header.value().format == resources::ImageFormat::png ? "png" : "jpeg";
     GErrorPtr error;
     auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type(type, out(error)));
-    if (!loader) return failure(std::string("this desktop cannot decode ") + type + " images");
+    if (!loader) return failure(text::Failure::image_no_decoder, {type});
 
     const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), out(error));
     // Closing ends the decoding either way; it is where a truncated image is noticed. After a
@@ -72,11 +78,11 @@ Result<RgbaImage> PixbufImageCodec::decode(std::span<const std::uint8_t> bytes) 
         written ? gdk_pixbuf_loader_close(loader.get(), out(error)) : gdk_pixbuf_loader_close(loader.get(), nullptr);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (!written || !closed || !pixbuf) {
-        return failure(std::string("the ") + (type[0] == 'p' ? "PNG" : "JPEG") + " image is damaged" +
-                       (error ? std::string(": ") + error->message : std::string()));
+        const std::string reason = error ? std::string(": ") + error->message : std::string();
+        return failure(text::Failure::image_damaged, {type[0] == 'p' ? "PNG" : "JPEG", reason});
     }
     if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
-        return failure("the image uses a pixel format this desktop does not read");
+        return failure(text::Failure::image_pixel_format);
     }
     if (auto size = resources::check_image_size(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)); !size) {
         return failure(size.error());
@@ -85,21 +91,22 @@ Result<RgbaImage> PixbufImageCodec::decode(std::span<const std::uint8_t> bytes) 
 }
 
 Result<RgbaImage> PixbufImageCodec::load(const std::string& path) {
-    if (path.empty()) return failure("the path is empty");
+    if (path.empty()) return failure(text::Failure::image_path_empty);
     // Opened before it is examined, so that what is examined is what is read; a FIFO or a
     // device must not block the shell, hence O_NONBLOCK.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return failure(quoted(path) + " cannot be opened: " + std::strerror(errno));
+    if (fd < 0) return failure(text::Failure::image_cannot_open, {quoted(path), std::strerror(errno)});
     struct FdCloser {
         int fd;
         ~FdCloser() { close(fd); }
     } closer{fd};
 
     struct stat info = {};
-    if (fstat(fd, &info) != 0) return failure(quoted(path) + " cannot be examined: " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) return failure(quoted(path) + " is not a regular file");
+    if (fstat(fd, &info) != 0)
+        return failure(text::Failure::image_cannot_examine, {quoted(path), std::strerror(errno)});
+    if (!S_ISREG(info.st_mode)) return failure(text::Failure::image_not_regular_file, {quoted(path)});
     if (info.st_size > max_image_file_bytes) {
-        return failure(quoted(path) + " is larger than " + std::to_string(max_image_file_bytes) + " bytes");
+        return failure(text::Failure::image_too_large, {quoted(path), std::to_string(max_image_file_bytes)});
     }
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
@@ -107,7 +114,7 @@ Result<RgbaImage> PixbufImageCodec::load(const std::string& path) {
     while (filled < bytes.size()) {
         const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return failure(quoted(path) + " cannot be read: " + std::strerror(errno));
+        if (got < 0) return failure(text::Failure::image_cannot_read, {quoted(path), std::strerror(errno)});
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }

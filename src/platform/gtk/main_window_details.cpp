@@ -183,8 +183,8 @@ desktop::Theme MainWindowDetails::theme() const {
     gboolean prefer_dark = FALSE;
     gchar* theme_name = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
+    const GCharPtr owned_name(theme_name);
     const bool dark = prefer_dark || names_dark(theme_name);
-    g_free(theme_name);
     return dark ? desktop::Theme::dark : desktop::Theme::light;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/menu_item_binding.hpp"
 #include "platform/gtk/pixbuf.hpp"
+#include "text/failure_texts.hpp"
 
 namespace dorvatak::gtk {
 
@@ -17,6 +19,10 @@ namespace {
 using resources::MenuItem;
 using resources::MenuItemKind;
 using Activated = desktop::MenuPresenter::Activated;
+
+Result<Unit> menu_failure(text::Failure failure) {
+    return Result<Unit>::failure(std::string(text::failure_text(failure)));
+}
 
 // Menu icons are drawn at GTK's menu icon size.
 constexpr int menu_icon_size = 16;
@@ -62,9 +68,9 @@ GtkWidget* item_widget(const MenuItem& item, GtkWidget* menu_widget) {
         GtkWidget* widget = gtk_menu_item_new();
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
         auto pixbuf = icon_pixbuf(*item.icon(), scale);
-        cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(pixbuf.get(), scale, nullptr);
-        GtkWidget* image = gtk_image_new_from_surface(surface);
-        cairo_surface_destroy(surface);
+        const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+            gdk_cairo_surface_create_from_pixbuf(pixbuf.get(), scale, nullptr), &cairo_surface_destroy);
+        GtkWidget* image = gtk_image_new_from_surface(surface.get());
         GtkWidget* label = gtk_accel_label_new(item.text().c_str());
         gtk_label_set_xalign(GTK_LABEL(label), 0);
         gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), widget);
@@ -81,13 +87,11 @@ GtkAccelLabel* accel_label(GtkWidget* item) {
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
     if (GTK_IS_ACCEL_LABEL(child)) return GTK_ACCEL_LABEL(child);
     if (GTK_IS_BOX(child)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(child));
-        GtkAccelLabel* found = nullptr;
-        for (GList* l = children; l && !found; l = l->next) {
-            if (GTK_IS_ACCEL_LABEL(l->data)) found = GTK_ACCEL_LABEL(l->data);
+        const GListPtr children(gtk_container_get_children(GTK_CONTAINER(child)));
+        for (GList* l = children.get(); l; l = l->next) {
+            if (GTK_IS_ACCEL_LABEL(l->data)) return GTK_ACCEL_LABEL(l->data);
         }
-        g_list_free(children);
-        return found;
+        return nullptr;
     }
     return nullptr;
 }
@@ -124,12 +128,11 @@ void fill_submenu(GtkWidget* menu) {
 // A menu that is shown makes the widgets of the submenus it lists, one level ahead of the
 // screen, so that each submenu is whole before it can open.
 void fill_listed_submenus(GtkWidget* shell) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-    for (GList* l = children; l; l = l->next) {
+    const GListPtr children(gtk_container_get_children(GTK_CONTAINER(shell)));
+    for (GList* l = children.get(); l; l = l->next) {
         if (!GTK_IS_MENU_ITEM(l->data)) continue;
         if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(l->data))) fill_submenu(submenu);
     }
-    g_list_free(children);
 }
 
 void fill_items(GtkMenuShell* shell, const resources::MenuNode& node, const MenuContext& context) {
@@ -220,12 +223,6 @@ void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node, std::
     if (accelerators) connect_accelerators(accelerators, node, context);
 }
 
-void GtkMenuPresenter::WidgetWatch::reset(GtkWidget* widget) {
-    if (widget_) g_object_remove_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
-    widget_ = widget;
-    if (widget_) g_object_add_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
-}
-
 GtkMenuPresenter::~GtkMenuPresenter() {
     close_popup();
     if (bar_) {
@@ -244,11 +241,11 @@ void GtkMenuPresenter::close_popup() {
 Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>& menu, desktop::Window& window,
                                      std::optional<desktop::MenuPosition> position, Activated activated) {
     auto* main = dynamic_cast<MainWindow*>(&window);
-    if (!main) return Result<Unit>::failure("menus cannot be shown over this window");
+    if (!main) return menu_failure(text::Failure::menu_over_other_window);
     GtkWidget* toplevel = GTK_WIDGET(main->gtk_window());
     GdkWindow* gdk_window = gtk_widget_get_window(toplevel);
     if (!gdk_window || !gtk_widget_get_mapped(toplevel)) {
-        return Result<Unit>::failure("the window is not shown, so its menu cannot pop up");
+        return menu_failure(text::Failure::menu_window_hidden);
     }
 
     close_popup();
@@ -292,7 +289,7 @@ Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>&
                            nullptr);
     if (!gtk_widget_get_visible(widget)) {
         close_popup();
-        return Result<Unit>::failure("the menu could not be shown: another client holds the pointer");
+        return menu_failure(text::Failure::menu_pointer_held);
     }
     return Unit{};
 }
@@ -312,12 +309,10 @@ void GtkMenuPresenter::set_window_menu(desktop::Window& window, const std::share
     GtkWidget* box = GTK_IS_BOX(child) ? child : nullptr;
     if (!box) {
         // The web view moves into a box, below the bar. It is kept alive across the move.
-        GtkWidget* view = GTK_WIDGET(main->web_view());
-        g_object_ref(view);
-        gtk_container_remove(GTK_CONTAINER(gtk_window), view);
+        const auto view = GObjectPtr<GtkWidget>::retain(GTK_WIDGET(main->web_view()));
+        gtk_container_remove(GTK_CONTAINER(gtk_window), view.get());
         box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_box_pack_end(GTK_BOX(box), view, TRUE, TRUE, 0);
-        g_object_unref(view);
+        gtk_box_pack_end(GTK_BOX(box), view.get(), TRUE, TRUE, 0);
         gtk_container_add(GTK_CONTAINER(gtk_window), box);
         gtk_widget_show(box);
     }

@@ -39,18 +39,7 @@ public:
 private:
     // A widget that GTK owns, seen without a reference: it reads nullptr once GTK has
     // destroyed the widget.
-    class WidgetWatch {
-    public:
-        WidgetWatch() = default;
-        WidgetWatch(const WidgetWatch&) = delete;
-        WidgetWatch& operator=(const WidgetWatch&) = delete;
-        ~WidgetWatch() { reset(); }
-        void reset(GtkWidget* widget = nullptr);
-        GtkWidget* get() const { return widget_; }
-
-    private:
-        GtkWidget* widget_ = nullptr;
-    };
+    using WidgetWatch = GObjectWatch<GtkWidget>;
 
     struct MenuBar {
         std::weak_ptr<resources::MenuNode> menu;

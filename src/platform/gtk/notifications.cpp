@@ -1,5 +1,7 @@
 #include "platform/gtk/notifications.hpp"
 
+#include "text/failure_texts.hpp"
+
 #include <algorithm>
 
 namespace dorvatak::gtk {
@@ -11,10 +13,10 @@ constexpr const char* default_action = "default";
 
 // An origin as WebKit writes it, so that two spellings of one origin compare equal.
 std::string canonical_origin(const char* uri) {
-    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    const std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)> origin(
+        webkit_security_origin_new_for_uri(uri), &webkit_security_origin_unref);
     if (!origin) return {};
-    GCharPtr text(webkit_security_origin_to_string(origin));
-    webkit_security_origin_unref(origin);
+    const GCharPtr text(webkit_security_origin_to_string(origin.get()));
     return text ? text.get() : "";
 }
 
@@ -35,7 +37,8 @@ Result<std::unique_ptr<DesktopNotifications>> DesktopNotifications::start(std::s
     // libnotify only remembers the name here; the server is reached when a notification is
     // shown, so a desktop without one fails the notification, not the start.
     if (!notify_init(app_name.c_str())) {
-        return Result<std::unique_ptr<DesktopNotifications>>::failure("the notification service could not be set up");
+        return Result<std::unique_ptr<DesktopNotifications>>::failure(
+            std::string(text::failure_text(text::Failure::notification_service_unavailable)));
     }
     return std::unique_ptr<DesktopNotifications>(new DesktopNotifications(std::move(app_name)));
 }
@@ -184,14 +187,20 @@ void DesktopNotifications::serve_web_notifications(WebKitWebContext* context, We
 
 void DesktopNotifications::on_initialize_permissions(WebKitWebContext* context, gpointer data) {
     auto* self = static_cast<DesktopNotifications*>(data);
-    GList* allowed = nullptr;
+    // The list owns its origins until the engine has copied what it needs.
+    struct OriginListDeleter {
+        void operator()(GList* list) const {
+            g_list_free_full(list,
+                             [](gpointer o) { webkit_security_origin_unref(static_cast<WebKitSecurityOrigin*>(o)); });
+        }
+    };
+    std::unique_ptr<GList, OriginListDeleter> allowed;
     for (const auto& origin : self->origins_) {
         if (WebKitSecurityOrigin* o = webkit_security_origin_new_for_uri(origin.c_str())) {
-            allowed = g_list_prepend(allowed, o);
+            allowed.reset(g_list_prepend(allowed.release(), o));
         }
     }
-    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
-    g_list_free_full(allowed, [](gpointer o) { webkit_security_origin_unref(static_cast<WebKitSecurityOrigin*>(o)); });
+    webkit_web_context_initialize_notification_permissions(context, allowed.get(), nullptr);
 }
 
 gboolean DesktopNotifications::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,

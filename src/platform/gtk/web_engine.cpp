@@ -8,6 +8,7 @@
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/files.hpp"
 #include "spelling/spell_languages.hpp"
+#include "text/failure_texts.hpp"
 #include "window/main_window.hpp"
 
 namespace dorvatak::gtk {
@@ -15,11 +16,10 @@ namespace dorvatak::gtk {
 namespace {
 
 std::string host_of(const std::string& origin) {
-    GUri* uri = g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr);
+    const GUriPtr uri(g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr));
     if (!uri) return {};
-    std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-    g_uri_unref(uri);
-    return host;
+    const char* host = g_uri_get_host(uri.get());
+    return host ? host : "";
 }
 
 offline::LoadFailure classify(const GError* error) {
@@ -59,15 +59,15 @@ bool has_gpu() {
 constexpr const char* turned_on_features[] = {"StorageAPI", "StorageAPIEstimate"};
 
 void turn_on_features(WebKitSettings* settings) {
-    WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(features, i);
+    const std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
+        webkit_settings_get_all_features(), &webkit_feature_list_unref);
+    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
         const char* id = webkit_feature_get_identifier(feature);
         for (const char* wanted : turned_on_features) {
             if (g_strcmp0(id, wanted) == 0) webkit_settings_set_feature_enabled(settings, feature, TRUE);
         }
     }
-    webkit_feature_list_unref(features);
 }
 
 WebKitPermissionState engine_state(permissions::State state) {
@@ -220,17 +220,16 @@ void WebEngine::serve_local_page(WebKitURISchemeRequest* request, gpointer opaqu
     std::string_view path = uri.starts_with(origin) ? uri.substr(origin.size()) : std::string_view{};
     auto page = self->pages_.page_for_path(path);
     if (!page) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        const std::string text(text::failure_text(text::Failure::no_such_page));
+        const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text.c_str()));
+        webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
     auto* bytes = new std::string(std::move(page->bytes));
-    GBytes* body = g_bytes_new_with_free_func(
-        bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
-    GObjectPtr<GInputStream> stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
-    const auto length = static_cast<gint64>(g_bytes_get_size(body));
-    g_bytes_unref(body);
+    const GBytesPtr body(g_bytes_new_with_free_func(
+        bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes));
+    GObjectPtr<GInputStream> stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body.get()));
+    const auto length = static_cast<gint64>(g_bytes_get_size(body.get()));
     webkit_uri_scheme_request_finish(request, stream.get(), length, std::string(page->media_type).c_str());
 }
 

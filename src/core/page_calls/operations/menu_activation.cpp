@@ -34,7 +34,7 @@ void perform(OperationContext& context, desktop::Application& app, PredefinedIte
     case PredefinedItem::close_window:
         // A close chosen from a menu is the same request as the window manager's close
         // button, and the shell answers it the same way.
-        if (window) context.events.close_requested(app, *window);
+        if (window) context.close_handling.close_requested(app, *window);
         return;
     case PredefinedItem::quit: app.request_exit(0); return;
     case PredefinedItem::about:

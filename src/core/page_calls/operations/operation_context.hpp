@@ -6,6 +6,7 @@
 #include "desktop/backend.hpp"
 #include "page_calls/operations/page_listeners.hpp"
 #include "resources/resource_table.hpp"
+#include "window/close_handling.hpp"
 #include "window_state/save_throttle.hpp"
 #include "window_state/window_state_service.hpp"
 
@@ -26,6 +27,8 @@ struct OperationContext {
     window_state::SaveThrottle& state_saves;
     // The events the document in the main window listens for; emptied with the resources.
     PageListeners& listeners;
+    // What a close chosen from a page's menu does: the same as the window manager's close.
+    window::CloseHandling& close_handling;
 };
 
 }  // namespace dorvatak::operations

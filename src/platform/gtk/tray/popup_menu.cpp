@@ -4,22 +4,19 @@
 
 namespace dorvatak::gtk {
 
-PopupMenu::PopupMenu() : widget_(GTK_WIDGET(g_object_ref_sink(gtk_menu_new()))) {}
+PopupMenu::PopupMenu() : widget_(GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())))) {}
 
-PopupMenu::~PopupMenu() {
-    gtk_widget_destroy(widget_);
-    g_object_unref(widget_);
-}
+// Destroyed before the reference goes: a menu that is open lets go of the pointer.
+PopupMenu::~PopupMenu() { gtk_widget_destroy(widget_.get()); }
 
 void PopupMenu::popup() {
     gtk_container_foreach(
-        GTK_CONTAINER(widget_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); }, nullptr);
+        GTK_CONTAINER(widget_.get()), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); }, nullptr);
     if (!menu_.model || menu_.model->items().empty() || !menu_.activated) return;
-    fill_menu_shell(GTK_MENU_SHELL(widget_), *menu_.model, menu_.activated, alive_.watcher());
-    gtk_widget_show(widget_);
-    GdkEvent* trigger = gtk_get_current_event();
-    gtk_menu_popup_at_pointer(GTK_MENU(widget_), trigger);
-    if (trigger) gdk_event_free(trigger);
+    fill_menu_shell(GTK_MENU_SHELL(widget_.get()), *menu_.model, menu_.activated, alive_.watcher());
+    gtk_widget_show(widget_.get());
+    const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> trigger(gtk_get_current_event(), &gdk_event_free);
+    gtk_menu_popup_at_pointer(GTK_MENU(widget_.get()), trigger.get());
 }
 
 }  // namespace dorvatak::gtk

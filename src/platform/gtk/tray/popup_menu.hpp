@@ -25,7 +25,7 @@ public:
 
 private:
     TrayMenu menu_;
-    GtkWidget* widget_ = nullptr;  // a reference of our own, sunk
+    GObjectPtr<GtkWidget> widget_;  // a reference of our own, sunk
     Liveness alive_;
 };
 

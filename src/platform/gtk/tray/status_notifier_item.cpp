@@ -1,4 +1,6 @@
 #include "platform/gtk/tray/status_notifier_item.hpp"
+#include "text/failure_texts.hpp"
+#include "text/texts.hpp"
 
 #include <string_view>
 
@@ -75,8 +77,9 @@ Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GDBusConn
                                                             item.get(), nullptr, out(error));
     if (item->registration_ == 0) {
         return Result<std::unique_ptr<StatusNotifierItem>>::failure(
-            "the status icon " + appearance.id +
-            " cannot be put on the session bus: " + (error ? error->message : "unknown error"));
+            text::filled_text(text::failure_text(text::Failure::tray_not_on_bus),
+                              {appearance.id, error ? std::string_view(error->message)
+                                                    : text::failure_text(text::Failure::unknown_error)}));
     }
     item->watch_ = g_bus_watch_name_on_connection(bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                   &StatusNotifierItem::watcher_appeared,

@@ -21,6 +21,8 @@
 
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/posix/descriptor.hpp"
+#include "text/failure_texts.hpp"
 
 extern "C" const std::uint8_t dorvatak_bridge_js[];
 extern "C" const std::uint8_t dorvatak_bridge_js_end[];
@@ -34,8 +36,11 @@ namespace {
 using dorvatak::gtk::GCharPtr;
 using dorvatak::gtk::GErrorPtr;
 using dorvatak::gtk::GObjectPtr;
+using dorvatak::gtk::GObjectWatch;
 using dorvatak::gtk::out;
 using dorvatak::gtk::SourceId;
+using dorvatak::text::Failure;
+using dorvatak::text::failure_text;
 
 // One per web page (a web view, as the web process sees it).
 struct PageBridge {
@@ -43,6 +48,8 @@ struct PageBridge {
     PageBridge(const PageBridge&) = delete;
     PageBridge& operator=(const PageBridge&) = delete;
 
+    // Not a reference: the page holds the bridge (as its object data) and destroys it as it
+    // goes, so the bridge never sees a page that has gone.
     WebKitWebPage* page;
     // Whether a document of this page ever had an opener: the page is then a window another
     // page opened, whatever it does with `window.opener` later.
@@ -51,51 +58,56 @@ struct PageBridge {
     // of an earlier document can tell that it is stale. The back-forward cache is off in
     // this shell, so every document on screen went through an install.
     guint64 generation = 0;
-    WebKitFrame* main_frame = nullptr;  // weak: cleared by GObject when the frame goes
-    JSCContext* context = nullptr;
-    JSCValue* settle = nullptr;
-    JSCValue* deliver = nullptr;
+    GObjectWatch<WebKitFrame> main_frame;
+    GObjectPtr<JSCContext> context;
+    GObjectPtr<JSCValue> settle;
+    GObjectPtr<JSCValue> deliver;
     // The byte array that large replies are read into before the page decodes them, kept
     // for a few seconds after the last one: a page that plays track after track then reads
     // each into memory that is already there, and leaves the collector one large object
     // per reply (the string) instead of two.
-    JSCValue* reply_buffer = nullptr;
+    GObjectPtr<JSCValue> reply_buffer;
+    // Declared last, so that it goes first: its callback finds the bridge whole.
     SourceId reply_buffer_release;
 
     void release_reply_buffer() {
         reply_buffer_release.reset();
-        g_clear_object(&reply_buffer);
+        reply_buffer.reset();
     }
     void reset() {
         release_reply_buffer();
-        g_clear_object(&settle);
-        g_clear_object(&deliver);
-        g_clear_object(&context);
+        settle.reset();
+        deliver.reset();
+        context.reset();
         ++generation;
-    }
-    ~PageBridge() {
-        reset();
-        set_main_frame(nullptr);
-    }
-
-    void set_main_frame(WebKitFrame* frame) {
-        if (main_frame == frame) return;
-        if (main_frame) g_object_remove_weak_pointer(G_OBJECT(main_frame), reinterpret_cast<gpointer*>(&main_frame));
-        main_frame = frame;
-        if (main_frame) g_object_add_weak_pointer(G_OBJECT(main_frame), reinterpret_cast<gpointer*>(&main_frame));
     }
 
     // Whether the document of `token_generation` is the one on screen now.
     bool is_current(guint64 token_generation) const {
-        if (token_generation != generation || !context || !main_frame) return false;
-        const auto now = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context(main_frame));
-        return now.get() == context;
+        if (token_generation != generation || !context) return false;
+        WebKitFrame* frame = main_frame.get();
+        if (!frame) return false;
+        const auto now = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context(frame));
+        return now.get() == context.get();
     }
 };
 
+// The bridge of a page, shared with the functions and replies of its documents: they hold
+// it weakly, since a document's function lives as long as the collector keeps it and a reply
+// may come back after the page has gone.
+using SharedBridge = std::shared_ptr<PageBridge>;
+using WeakBridge = std::weak_ptr<PageBridge>;
+
+constexpr const char* bridge_key = "dorvatak-bridge";
+
+PageBridge* bridge_of(WebKitWebPage* page) {
+    auto* shared = static_cast<SharedBridge*>(g_object_get_data(G_OBJECT(page), bridge_key));
+    return shared ? shared->get() : nullptr;
+}
+
 // What a native post function knows about the document it was made for.
 struct DocumentToken {
-    PageBridge* page_bridge;
+    WeakBridge page_bridge;
     guint64 generation;
     // The document's address as the engine named it when the document's window object was
     // made: what every call of this document is judged by.
@@ -103,7 +115,7 @@ struct DocumentToken {
 };
 
 struct PendingCall {
-    PageBridge* page_bridge;
+    WeakBridge page_bridge;
     guint64 generation;
     double id;
 };
@@ -117,32 +129,42 @@ std::string valid_utf8(const char* text) {
 // The text of a value of the page's, as valid UTF-8.
 std::string page_text(JSCValue* value) { return valid_utf8(GCharPtr(jsc_value_to_string(value)).get()); }
 
-void call_settle(PageBridge* bridge, double id, gboolean resolved, const char* value, gboolean is_json) {
-    if (!bridge->settle) return;
-    GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge->settle, G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN, resolved,
-                                                        G_TYPE_STRING, value, G_TYPE_BOOLEAN, is_json, G_TYPE_NONE));
+void call_settle(PageBridge& bridge, double id, gboolean resolved, const char* value, gboolean is_json) {
+    if (!bridge.settle) return;
+    GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge.settle.get(), G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN,
+                                                        resolved, G_TYPE_STRING, value, G_TYPE_BOOLEAN, is_json,
+                                                        G_TYPE_NONE));
 }
 
-void call_settle_with(PageBridge* bridge, double id, gboolean resolved, JSCValue* value) {
-    if (!bridge->settle) return;
-    GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge->settle, G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN, resolved,
-                                                        JSC_TYPE_VALUE, value, G_TYPE_BOOLEAN, FALSE, G_TYPE_NONE));
+void call_settle_with(PageBridge& bridge, double id, gboolean resolved, JSCValue* value) {
+    if (!bridge.settle) return;
+    GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge.settle.get(), G_TYPE_DOUBLE, id, G_TYPE_BOOLEAN,
+                                                        resolved, JSC_TYPE_VALUE, value, G_TYPE_BOOLEAN, FALSE,
+                                                        G_TYPE_NONE));
+}
+
+// A rejection whose text is the shell's own: the page reads it as a string, as it would the
+// same text sent as JSON.
+void reject_with(PageBridge& bridge, double id, Failure failure) {
+    call_settle(bridge, id, FALSE, std::string(failure_text(failure)).c_str(), FALSE);
 }
 
 constexpr guint reply_buffer_seconds = 5;
 
 // A byte array of `size` bytes in the page's context for the next large reply: the kept
 // one, or a view of its first `size` bytes, or a new one that is kept from now on.
-JSCValue* reply_target(PageBridge* bridge, std::size_t size) {
+GObjectPtr<JSCValue> reply_target(PageBridge& bridge, std::size_t size) {
     gsize kept = 0;
-    if (bridge->reply_buffer) jsc_value_typed_array_get_data(bridge->reply_buffer, &kept);
-    if (!bridge->reply_buffer || kept < size) {
-        bridge->release_reply_buffer();
-        bridge->reply_buffer = jsc_value_new_typed_array(bridge->context, JSC_TYPED_ARRAY_UINT8, size);
-        if (!bridge->reply_buffer) return nullptr;
+    if (bridge.reply_buffer) jsc_value_typed_array_get_data(bridge.reply_buffer.get(), &kept);
+    if (!bridge.reply_buffer || kept < size) {
+        bridge.release_reply_buffer();
+        bridge.reply_buffer.reset(jsc_value_new_typed_array(bridge.context.get(), JSC_TYPED_ARRAY_UINT8, size));
+        if (!bridge.reply_buffer) return {};
         kept = size;
     }
-    bridge->reply_buffer_release.reset(g_timeout_add_seconds(
+    // The bridge owns the source, which goes with it: the callback never sees a bridge that
+    // has gone.
+    bridge.reply_buffer_release.reset(g_timeout_add_seconds(
         reply_buffer_seconds,
         [](gpointer data) -> gboolean {
             auto* owner = static_cast<PageBridge*>(data);
@@ -150,76 +172,63 @@ JSCValue* reply_target(PageBridge* bridge, std::size_t size) {
             owner->release_reply_buffer();
             return G_SOURCE_REMOVE;
         },
-        bridge));
-    if (kept == size) return JSC_VALUE(g_object_ref(bridge->reply_buffer));
-    const auto buffer = GObjectPtr<JSCValue>::adopt(jsc_value_typed_array_get_buffer(bridge->reply_buffer));
-    return buffer ? jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, size) : nullptr;
+        &bridge));
+    if (kept == size) return GObjectPtr<JSCValue>::retain(bridge.reply_buffer.get());
+    const auto buffer = GObjectPtr<JSCValue>::adopt(jsc_value_typed_array_get_buffer(bridge.reply_buffer.get()));
+    if (!buffer) return {};
+    return GObjectPtr<JSCValue>::adopt(
+        jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, size));
 }
 
 // The text of a reply that comes over a stream, `length` bytes, read straight into a byte
 // array of the page's own as the shell writes it (the engine keeps script memory in cages
 // of its own, so nothing from outside can back the array); the page turns it into a string
 // in one pass. A stream that ends early, or stalls, fails the call.
-JSCValue* string_from_stream(PageBridge* bridge, WebKitUserMessage* reply, gint32 index, guint64 length) {
+GObjectPtr<JSCValue> string_from_stream(PageBridge& bridge, WebKitUserMessage* reply, gint32 index, guint64 length) {
     GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
-    if (!fds || index < 0 || index >= g_unix_fd_list_get_length(fds) || length == 0) return nullptr;
-    const int fd = g_unix_fd_list_get(fds, index, nullptr);
-    if (fd < 0) return nullptr;
+    if (!fds || index < 0 || index >= g_unix_fd_list_get_length(fds) || length == 0) return {};
+    const dorvatak::posix::Descriptor fd(g_unix_fd_list_get(fds, index, nullptr));
+    if (fd.get() < 0) return {};
     const timeval stall{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
+    setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
     const auto size = static_cast<std::size_t>(length);
-    JSCValue* array = reply_target(bridge, size);
+    auto array = reply_target(bridge, size);
     gsize array_length = 0;
-    auto* target = static_cast<char*>(array ? jsc_value_typed_array_get_data(array, &array_length) : nullptr);
+    auto* target = static_cast<char*>(array ? jsc_value_typed_array_get_data(array.get(), &array_length) : nullptr);
     std::size_t done = 0;
     while (target && array_length == size && done < size) {
-        const ssize_t n = read(fd, target + done, size - done);
+        const ssize_t n = read(fd.get(), target + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
-    if (done != size && array) g_clear_object(&array);
-    close(fd);
+    if (done != size) return {};
     return array;
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    const std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
     GErrorPtr error;
     const auto reply = GObjectPtr<WebKitUserMessage>::adopt(
         webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, out(error)));
     // A reply for a document that has gone is dropped with it.
-    if (!call->page_bridge->settle || call->page_bridge->generation != call->generation) return;
-    if (!reply) {
-        call_settle(call->page_bridge, call->id, FALSE, "\"the shell did not answer\"", TRUE);
-        return;
+    const SharedBridge bridge = call->page_bridge.lock();
+    if (!bridge || !bridge->settle || bridge->generation != call->generation) return;
+    if (!reply) return reject_with(*bridge, call->id, Failure::shell_did_not_answer);
+    // Parameters of another shape settle the call as a rejection without a value.
+    const auto fields = dorvatak::bridge::decode_reply(webkit_user_message_get_parameters(reply.get()))
+                            .value_or(dorvatak::bridge::ReplyFields{});
+    if (fields.stream_index < 0) {
+        return call_settle(*bridge, call->id, fields.resolved, fields.value, fields.is_json);
     }
-    gboolean resolved = FALSE;
-    gboolean is_json = TRUE;
-    const char* value = "null";
-    gint32 fd_index = -1;
-    guint64 length = 0;
-    GVariant* parameters = webkit_user_message_get_parameters(reply.get());
-    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(dorvatak::bridge::reply_signature))) {
-        g_variant_get(parameters, "(bb&sht)", &resolved, &is_json, &value, &fd_index, &length);
-    }
-    if (fd_index >= 0) {
-        const auto text =
-            GObjectPtr<JSCValue>::adopt(string_from_stream(call->page_bridge, reply.get(), fd_index, length));
-        if (text) {
-            call_settle_with(call->page_bridge, call->id, resolved, text.get());
-        } else {
-            call_settle(call->page_bridge, call->id, FALSE, "\"the reply could not be read\"", TRUE);
-        }
-    } else {
-        call_settle(call->page_bridge, call->id, resolved, value, is_json);
-    }
+    const auto text = string_from_stream(*bridge, reply.get(), fields.stream_index, fields.stream_length);
+    if (!text) return reject_with(*bridge, call->id, Failure::reply_unreadable);
+    call_settle_with(*bridge, call->id, fields.resolved, text.get());
 }
 
 // post(id, command, json, bytes): called by the page-side bridge for each invoke().
 void native_post(GPtrArray* arguments, gpointer data) {
-    auto* token = static_cast<DocumentToken*>(data);
-    PageBridge* bridge = token->page_bridge;
+    const auto* token = static_cast<const DocumentToken*>(data);
     if (arguments->len < 4) return;
     auto* id_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
     auto* command_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 1));
@@ -227,39 +236,39 @@ void native_post(GPtrArray* arguments, gpointer data) {
     auto* bytes_value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 3));
     const double id = jsc_value_to_double(id_value);
 
-    if (!bridge->is_current(token->generation)) {
+    const SharedBridge bridge = token->page_bridge.lock();
+    if (!bridge || !bridge->is_current(token->generation)) {
         // A document that is no longer on screen keeps no rights; its call is not sent.
         if (JSCContext* context = jsc_context_get_current()) {
-            const auto exception = GObjectPtr<JSCException>::adopt(jsc_exception_new(context, "the page has changed"));
+            const std::string text(failure_text(Failure::page_changed));
+            const auto exception = GObjectPtr<JSCException>::adopt(jsc_exception_new(context, text.c_str()));
             jsc_context_throw_exception(context, exception.get());
         }
         return;
     }
 
     const std::string command = page_text(command_value);
-
-    GVariant* bytes = nullptr;
+    dorvatak::bridge::Invoke call{token->address.c_str(), command.c_str(), false, "", {}};
     std::string json;
-    const bool is_bytes = jsc_value_is_typed_array(bytes_value);
-    if (is_bytes) {
+    if (jsc_value_is_typed_array(bytes_value)) {
         gsize length = 0;
-        const void* data_ptr = jsc_value_typed_array_get_data(bytes_value, &length);
-        bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data_ptr, length, 1);
+        call.is_bytes = true;
+        call.bytes = {static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes_value, &length)), length};
     } else {
         json = jsc_value_is_string(json_value) ? page_text(json_value) : "null";
-        bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
+        call.json = json.c_str();
     }
-
-    GVariant* parameters =
-        g_variant_new("(ssbs@ay)", token->address.c_str(), command.c_str(), is_bytes, json.c_str(), bytes);
-    WebKitUserMessage* message = webkit_user_message_new(dorvatak::bridge::invoke_message, parameters);
-    auto* call = new PendingCall{bridge, token->generation, id};
-    webkit_web_page_send_message_to_view(bridge->page, message, nullptr, on_reply, call);
+    // The message is floating; sending it takes it over.
+    WebKitUserMessage* message =
+        webkit_user_message_new(dorvatak::bridge::invoke_message, dorvatak::bridge::encode_invoke(call));
+    // The call's record goes to on_reply, which takes it back whatever the reply.
+    auto pending = std::make_unique<PendingCall>(PendingCall{bridge, token->generation, id});
+    webkit_web_page_send_message_to_view(bridge->page, message, nullptr, on_reply, pending.release());
 }
 
-void install(PageBridge* bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
+void install(const SharedBridge& bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
     bridge->reset();
-    bridge->set_main_frame(frame);
+    bridge->main_frame.reset(frame);
     auto context = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
     const auto length = static_cast<gssize>(dorvatak_bridge_js_end - dorvatak_bridge_js);
     const auto factory = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate_with_source_uri(
@@ -268,18 +277,19 @@ void install(PageBridge* bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
     // loading (the shell's retry of the application behind its offline page, say), not that
     // of the document on screen.
     const char* uri = webkit_frame_get_uri(frame);
-    auto* token = new DocumentToken{bridge, bridge->generation, uri ? uri : ""};
+    // The function owns its token; the engine destroys it with the function.
+    auto token = std::make_unique<DocumentToken>(DocumentToken{bridge, bridge->generation, uri ? uri : ""});
     const auto post = GObjectPtr<JSCValue>::adopt(jsc_value_new_function_variadic(
-        context.get(), "post", G_CALLBACK(native_post), token,
+        context.get(), "post", G_CALLBACK(native_post), token.release(),
         [](gpointer p) { delete static_cast<DocumentToken*>(p); }, G_TYPE_NONE));
     const auto hooks =
         GObjectPtr<JSCValue>::adopt(factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(),
                                                                       G_TYPE_STRING, DORVATAK_VERSION, G_TYPE_NONE)
                                             : nullptr);
     if (hooks && jsc_value_is_object(hooks.get())) {
-        bridge->settle = jsc_value_object_get_property(hooks.get(), "settle");
-        bridge->deliver = jsc_value_object_get_property(hooks.get(), "deliver");
-        bridge->context = context.release();
+        bridge->settle = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "settle"));
+        bridge->deliver = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "deliver"));
+        bridge->context = std::move(context);
     }
 }
 
@@ -327,8 +337,9 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     restrict_frames_of(static_cast<WebKitScriptWorld*>(data), frame);
     if (!webkit_frame_is_main_frame(frame)) return guard_inner_frame(world, frame);
     auto* mark_world = static_cast<WebKitScriptWorld*>(data);
-    auto* bridge = static_cast<PageBridge*>(g_object_get_data(G_OBJECT(page), "dorvatak-bridge"));
-    if (!bridge) return;
+    auto* shared = static_cast<SharedBridge*>(g_object_get_data(G_OBJECT(page), bridge_key));
+    if (!shared) return;
+    PageBridge* bridge = shared->get();
     // Windows other than the main one (pop-ups, the application's new windows) get no
     // bridge at all: not even an object that would tell their sites the shell is there.
     if (!bridge->opened_by_a_page && has_opener(mark_world, frame)) bridge->opened_by_a_page = true;
@@ -337,22 +348,16 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     // the application's is one.
     const char* uri = webkit_frame_get_uri(frame);
     if (!uri || !*uri) return;
-    if (carries_bridge_mark(mark_world, frame)) install(bridge, world, frame);
+    if (carries_bridge_mark(mark_world, frame)) install(*shared, world, frame);
 }
 
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
     if (g_strcmp0(webkit_user_message_get_name(message), dorvatak::bridge::event_message) != 0) return FALSE;
-    auto* bridge = static_cast<PageBridge*>(g_object_get_data(G_OBJECT(page), "dorvatak-bridge"));
-    GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!bridge || !bridge->deliver || !parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE(dorvatak::bridge::event_signature))) {
-        return TRUE;
-    }
-    const char* event = nullptr;
-    const char* payload = nullptr;
-    g_variant_get(parameters, "(&s&s)", &event, &payload);
-    GObjectPtr<JSCValue>::adopt(
-        jsc_value_function_call(bridge->deliver, G_TYPE_STRING, event, G_TYPE_STRING, payload, G_TYPE_NONE));
+    PageBridge* bridge = bridge_of(page);
+    const auto event = dorvatak::bridge::decode_event(webkit_user_message_get_parameters(message));
+    if (!bridge || !bridge->deliver || !event) return TRUE;
+    GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge->deliver.get(), G_TYPE_STRING, event->name,
+                                                        G_TYPE_STRING, event->payload, G_TYPE_NONE));
     return TRUE;
 }
 
@@ -379,9 +384,8 @@ void on_console_message(WebKitWebPage*, WebKitConsoleMessage* message, gpointer)
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-    auto* bridge = new PageBridge{page};
-    g_object_set_data_full(G_OBJECT(page), "dorvatak-bridge", bridge,
-                           [](gpointer p) { delete static_cast<PageBridge*>(p); });
+    g_object_set_data_full(G_OBJECT(page), bridge_key, new SharedBridge(std::make_shared<PageBridge>(page)),
+                           [](gpointer p) { delete static_cast<SharedBridge*>(p); });
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
     if (DORVATAK_CONSOLE_TO_STDERR)
         g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);

@@ -1,0 +1,61 @@
+#include "platform/gtk/bridge_messages.hpp"
+
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace dorvatak::bridge {
+
+namespace {
+
+bool is_of(GVariant* parameters, const char* signature) {
+    return parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(signature));
+}
+
+}  // namespace
+
+GVariant* encode_invoke(const Invoke& call) {
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, call.bytes.data(), call.bytes.size(), 1);
+    return g_variant_new("(ssbs@ay)", call.address, call.command, call.is_bytes ? TRUE : FALSE, call.json, bytes);
+}
+
+std::optional<Invoke> decode_invoke(GVariant* parameters) {
+    if (!is_of(parameters, invoke_signature)) return std::nullopt;
+    const char* address = nullptr;
+    const char* command = nullptr;
+    gboolean is_bytes = FALSE;
+    const char* json = nullptr;
+    g_variant_get(parameters, "(&s&sb&s@ay)", &address, &command, &is_bytes, &json, nullptr);
+    // The byte array is read in place: the child shares the parameters' memory, which the
+    // message keeps for as long as the view is used.
+    const gtk::GVariantPtr bytes(g_variant_get_child_value(parameters, 4));
+    gsize length = 0;
+    const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes.get(), &length, 1));
+    return Invoke{address, command, is_bytes != FALSE, json, {data, length}};
+}
+
+GVariant* encode_reply(const ReplyFields& reply) {
+    return g_variant_new(reply_signature, reply.resolved ? TRUE : FALSE, reply.is_json ? TRUE : FALSE, reply.value,
+                         gint32{reply.stream_index}, guint64{reply.stream_length});
+}
+
+std::optional<ReplyFields> decode_reply(GVariant* parameters) {
+    if (!is_of(parameters, reply_signature)) return std::nullopt;
+    gboolean resolved = FALSE;
+    gboolean is_json = TRUE;
+    const char* value = nullptr;
+    gint32 stream_index = -1;
+    guint64 stream_length = 0;
+    g_variant_get(parameters, "(bb&sht)", &resolved, &is_json, &value, &stream_index, &stream_length);
+    return ReplyFields{resolved != FALSE, is_json != FALSE, value, stream_index, stream_length};
+}
+
+GVariant* encode_event(const Event& event) { return g_variant_new(event_signature, event.name, event.payload); }
+
+std::optional<Event> decode_event(GVariant* parameters) {
+    if (!is_of(parameters, event_signature)) return std::nullopt;
+    const char* name = nullptr;
+    const char* payload = nullptr;
+    g_variant_get(parameters, "(&s&s)", &name, &payload);
+    return Event{name, payload};
+}
+
+}  // namespace dorvatak::bridge
