@@ -13,6 +13,7 @@
 #include "resources/resource_table.hpp"
 #include "shortcut/held_shortcut_notice.hpp"
 #include "startup/app_context.hpp"
+#include "window/hidden_page_timers.hpp"
 #include "window_state/window_state_service.hpp"
 
 namespace dorvatak {
@@ -27,6 +28,7 @@ public:
     void window_created(desktop::Application& app, desktop::Window& window) override;
     void window_moved(desktop::Window& window, PhysicalPosition position) override;
     void window_resized(desktop::Window& window, PhysicalSize inner_size) override;
+    void window_visibility_changed(desktop::Application& app, desktop::Window& window, bool visible) override;
     void close_requested(desktop::Application& app, desktop::Window& window) override;
     Result<Unit> setup(desktop::Application& app) override;
     void reopen_requested(desktop::Application& app) override;
@@ -81,6 +83,7 @@ private:
     preferences::Preferences preferences_;
     permissions::PermissionBroker permissions_;
     shortcut::HeldShortcutNotice held_shortcut_;
+    window::HiddenPageTimers hidden_page_timers_;
     bool close_handler_installed_ = false;
     bool setup_failed_ = false;
 };

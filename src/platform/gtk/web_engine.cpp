@@ -1,4 +1,5 @@
 #include "platform/gtk/web_engine.hpp"
+#include "platform/gtk/engine_features.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,15 +65,7 @@ bool is_local(const std::string& uri) { return uri.starts_with(std::string(confi
 constexpr const char* turned_on_features[] = {"StorageAPI", "StorageAPIEstimate"};
 
 void turn_on_features(WebKitSettings* settings) {
-    WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(features, i);
-        const char* id = webkit_feature_get_identifier(feature);
-        for (const char* wanted : turned_on_features) {
-            if (g_strcmp0(id, wanted) == 0) webkit_settings_set_feature_enabled(settings, feature, TRUE);
-        }
-    }
-    webkit_feature_list_unref(features);
+    for (const char* wanted : turned_on_features) set_engine_feature(settings, wanted, true);
 }
 
 WebKitPermissionState engine_state(permissions::State state) {
