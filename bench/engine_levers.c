@@ -5,6 +5,9 @@
 //   the engine's network process then, before the window and the view are built)
 //   DORVATAK_BENCH_MEMORY_LIMIT_MB = the memory limit of the engine's memory-pressure settings
 //   (its thresholds at the engine's defaults), for the web processes and the network process
+//   DORVATAK_BENCH_USUAL_THROTTLING = 1: the shell's switch to the strong throttling of a hidden
+//   page's timers is not carried out, so the engine's usual throttling holds however long the
+//   window is hidden (what the shell did before it had that policy)
 // A lever that measures well goes into src/platform/gtk/web_engine.cpp; this stays a tool.
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -56,4 +59,16 @@ WebKitWebContext* webkit_web_context_new_with_website_data_manager(WebKitWebsite
     const char* host = getenv("DORVATAK_BENCH_PREFETCH_DNS");
     if (host && *host) webkit_web_context_prefetch_dns(context, host);
     return context;
+}
+
+typedef void (*feature_setter)(WebKitSettings*, WebKitFeature*, gboolean);
+
+void webkit_settings_set_feature_enabled(WebKitSettings* settings, WebKitFeature* feature, gboolean enabled) {
+    feature_setter real = (feature_setter)dlsym(RTLD_NEXT, "webkit_settings_set_feature_enabled");
+    const char* usual = getenv("DORVATAK_BENCH_USUAL_THROTTLING");
+    if (usual && strcmp(usual, "1") == 0 &&
+        strcmp(webkit_feature_get_identifier(feature), "HiddenPageDOMTimerThrottlingAutoIncreases") == 0) {
+        return;
+    }
+    real(settings, feature, enabled);
 }

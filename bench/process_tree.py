@@ -16,10 +16,11 @@ def descendants(pid):
     return children + [d for c in children for d in descendants(c)]
 
 
-def memory_kib(pid, field="Pss"):
-    """`field` of smaps_rollup (Pss, Rss, …) summed over the process and all it started."""
+def memory_kib(pid, field="Pss", tree=True):
+    """`field` of smaps_rollup (Pss, Rss, …) summed over the process and all it started, or of
+    the process alone when not `tree`."""
     total = 0
-    for p in [pid] + descendants(pid):
+    for p in [pid] + (descendants(pid) if tree else []):
         try:
             for line in Path(f"/proc/{p}/smaps_rollup").read_text().splitlines():
                 if line.startswith(field + ":"):

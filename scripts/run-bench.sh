@@ -170,7 +170,8 @@ out=$(mktemp)
   echo '  clock'"'"'s ticks grow to 20 s within a minute of hiding (0.9, 1.0, 1.7, 4.2, 8.0, 16.0, 20.0 s...),'
   echo '  so a tray text, a badge or a reminder that the page drives from a timer while the window is'
   echo '  closed comes up to 20 s late. The status icon stays on screen while the window is hidden, so'
-  echo '  the user sees that; not kept.'
+  echo '  the user sees that; not kept from the moment the window goes, but turned on once it has been'
+  echo '  hidden five minutes (below).'
   echo '- Releasing the engine'"'"'s memory cache when the window hides (webkit_website_data_manager_clear'
   echo '  of WEBKIT_WEBSITE_DATA_MEMORY_CACHE): no change beyond the spread between rounds (two rounds'
   echo '  of 15 s + 30 s on 2026-12-17: PSS 241.5 against 237.5 MiB without it, CPU 210 against 240 ms'
@@ -193,6 +194,27 @@ out=$(mktemp)
   echo '- Not tried as levers of a hidden window: the memory-pressure settings of the web context and'
   echo '  the network session are thresholds that act in the foreground as well; the document-viewer'
   echo '  cache model would also take away the HTTP disk cache, a cost the user sees on every load.'
+  echo
+  echo '## A day in the background'
+  echo
+  echo 'The shells side by side for the first ten minutes after their windows went (DorvaTak'"'"'s closed'
+  echo 'behind its status icon, Chromium'"'"'s app window minimized), each with a profile and a runtime'
+  echo 'directory of its own, over the minute that ends 1, 6 and 10 minutes after hiding: CPU time'
+  echo 'summed over the process tree, wake-ups a second (voluntary context switches of every thread) of'
+  echo 'the UI process and of the tree, PSS of the tree at the minute'"'"'s end, and how far apart the'
+  echo 'page'"'"'s 1 s clock fired in that minute (the page notes its ticks and tells them only at the end).'
+  echo 'After the ten minutes, what must stay immediate is timed: a message the server sends down the'
+  echo 'page'"'"'s long poll (as a WebSocket or a fetch answer brings one), and for DorvaTak dt-open-url from'
+  echo 'a second launch with a deep link. The shell'"'"'s policy: for five minutes after its window goes'
+  echo 'the engine'"'"'s usual throttling of a hidden page holds (a 1 s timer about every 2 s); then the'
+  echo 'engine'"'"'s strong throttling (the WebKitFeature HiddenPageDOMTimerThrottlingAutoIncreases), which'
+  echo 'stretches the page'"'"'s timers up to 20 s apart, as Chromium aligns a page hidden five minutes to'
+  echo 'once a minute; the moment the window shows, the usual throttling is back. Only timers stretch:'
+  echo 'the network'"'"'s messages, the shell'"'"'s events, notifications and the tray stay immediate. The row'
+  echo '"usual throttling throughout" is the same build with that switch kept from the engine'
+  echo '(bench/engine_levers.c).'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/background_day.py "$build"
   echo
   echo '## The embedded placeholder'
   echo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "desktop/application.hpp"
 #include "desktop/tray.hpp"
+#include "desktop/view_controls.hpp"
 #include "desktop/window.hpp"
 #include "geometry.hpp"
 #include "icon.hpp"
@@ -161,8 +163,56 @@ struct Emitted {
     bool operator==(const Emitted&) const = default;
 };
 
+class FakeViewControls final : public desktop::ViewControls {
+public:
+    void set_zoom(double level) override { zoom = level; }
+    void reload(desktop::ReloadCache cache) override { reloads.push_back(cache); }
+    void show_inspector() override { ++inspectors_shown; }
+    void open_find() override { ++finds_opened; }
+    void set_timer_throttling(desktop::TimerThrottling throttling) override { throttlings.push_back(throttling); }
+    bool has_focus() const override { return focused; }
+    void request_attention() override { ++attention_requests; }
+
+    double zoom = 1.0;
+    std::vector<desktop::ReloadCache> reloads;
+    int inspectors_shown = 0;
+    int finds_opened = 0;
+    std::vector<desktop::TimerThrottling> throttlings;
+    bool focused = false;
+    int attention_requests = 0;
+};
+
+// A task posted to run after a delay, which the test runs when it wants time to have passed.
+struct TimedTask {
+    std::chrono::milliseconds delay;
+    std::function<void()> task;
+};
+
 class FakeApplication final : public desktop::Application {
 public:
+    FakeViewControls& add_view_controls(std::string label) { return view_controls_[std::move(label)]; }
+    void remove_view_controls(std::string_view label) {
+        if (const auto found = view_controls_.find(label); found != view_controls_.end()) view_controls_.erase(found);
+    }
+    desktop::ViewControls* view_controls(std::string_view label) override {
+        const auto found = view_controls_.find(label);
+        return found == view_controls_.end() ? nullptr : &found->second;
+    }
+    // Without `has_timers` this desktop has none, as the throttled writes' tests want.
+    bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+        if (!has_timers) return false;
+        timed.push_back({delay, std::move(task)});
+        return true;
+    }
+    // Runs the timed tasks posted so far, in the order posted, as if their time had come.
+    void run_timed() {
+        auto tasks = std::move(timed);
+        timed.clear();
+        for (auto& t : tasks) t.task();
+    }
+    bool has_timers = false;
+    std::vector<TimedTask> timed;
+
     FakeWindow& add_window(std::string label) {
         auto window = std::make_unique<FakeWindow>(label);
         auto& added = *window;
@@ -239,6 +289,7 @@ public:
 private:
     std::map<std::string, std::unique_ptr<FakeWindow>, std::less<>> windows_;
     std::map<std::string, std::unique_ptr<FakeTray>, std::less<>> trays_;
+    std::map<std::string, FakeViewControls, std::less<>> view_controls_;
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_;
 };

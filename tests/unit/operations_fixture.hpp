@@ -237,6 +237,7 @@ public:
     void window_created(desktop::Application&, desktop::Window&) override {}
     void window_moved(desktop::Window&, PhysicalPosition) override {}
     void window_resized(desktop::Window&, PhysicalSize) override {}
+    void window_visibility_changed(desktop::Application&, desktop::Window&, bool) override {}
     void close_requested(desktop::Application&, desktop::Window& window) override {
         close_requests.emplace_back(window.label());
     }

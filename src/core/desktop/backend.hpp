@@ -49,6 +49,8 @@ public:
     virtual void window_created(Application& app, Window& window) = 0;
     virtual void window_moved(Window& window, PhysicalPosition position) = 0;
     virtual void window_resized(Window& window, PhysicalSize inner_size) = 0;
+    // The window went out of sight (hidden or minimized) or came back on screen.
+    virtual void window_visibility_changed(Application& app, Window& window, bool visible) = 0;
     // The window is not closed whatever the core does; the core decides what happens instead.
     virtual void close_requested(Application& app, Window& window) = 0;
     virtual Result<Unit> setup(Application& app) = 0;

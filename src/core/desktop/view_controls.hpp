@@ -4,6 +4,10 @@ namespace dorvatak::desktop {
 
 enum class ReloadCache { use, bypass };
 
+// How hard the engine may throttle the timers of a page that is out of sight: its usual
+// throttling, or the strong one that stretches them further the longer they run.
+enum class TimerThrottling { usual, strong };
+
 // What a browser's own keys do to the page of a window: zoom, reload, the inspector, the
 // find bar; and whether the window has the user's attention.
 class ViewControls {
@@ -15,6 +19,7 @@ public:
     virtual void reload(ReloadCache cache) = 0;
     virtual void show_inspector() = 0;
     virtual void open_find() = 0;
+    virtual void set_timer_throttling(TimerThrottling throttling) = 0;
 
     virtual bool has_focus() const = 0;
     // Marks the window for the task bar until the user focuses it.

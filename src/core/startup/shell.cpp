@@ -117,6 +117,13 @@ void Shell::window_moved(desktop::Window& window, PhysicalPosition position) {
     window_state_.window_moved(window, position);
 }
 
+void Shell::window_visibility_changed(desktop::Application& app, desktop::Window& window, bool visible) {
+    if (window.label() != window::main_label) return;
+    if (desktop::ViewControls* controls = app.view_controls(window.label())) {
+        hidden_page_timers_.visibility_changed(app, *controls, visible);
+    }
+}
+
 void Shell::window_resized(desktop::Window& window, PhysicalSize inner_size) {
     window_state_.window_resized(window, inner_size);
 }

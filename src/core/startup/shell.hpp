@@ -16,6 +16,7 @@
 #include "shortcut/held_shortcut_notice.hpp"
 #include "startup/app_context.hpp"
 #include "window/close_handling.hpp"
+#include "window/hidden_page_timers.hpp"
 #include "window_state/window_state_service.hpp"
 
 namespace dorvatak {
@@ -30,6 +31,7 @@ public:
     void window_created(desktop::Application& app, desktop::Window& window) override;
     void window_moved(desktop::Window& window, PhysicalPosition position) override;
     void window_resized(desktop::Window& window, PhysicalSize inner_size) override;
+    void window_visibility_changed(desktop::Application& app, desktop::Window& window, bool visible) override;
     void close_requested(desktop::Application& app, desktop::Window& window) override;
     Result<Unit> setup(desktop::Application& app) override;
     void reopen_requested(desktop::Application& app) override;
@@ -95,6 +97,7 @@ private:
     permissions::PermissionBroker permissions_;
     shortcut::HeldShortcutNotice held_shortcut_;
     keys::WheelZoom wheel_zoom_;
+    window::HiddenPageTimers hidden_page_timers_;
     bool setup_failed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gtk/engine_features.hpp"
 #include "platform/gtk/pixbuf.hpp"
 
 namespace dorvatak::gtk {
@@ -166,7 +167,14 @@ gboolean MainWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
 }
 
 gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer opaque) {
-    static_cast<MainWindow*>(opaque)->state_ = event->new_window_state;
+    auto* self = static_cast<MainWindow*>(opaque);
+    self->state_ = event->new_window_state;
+    const bool out_of_sight =
+        (event->new_window_state & (GDK_WINDOW_STATE_WITHDRAWN | GDK_WINDOW_STATE_ICONIFIED)) != 0;
+    if (out_of_sight != self->out_of_sight_) {
+        self->out_of_sight_ = out_of_sight;
+        self->events_.window_visibility_changed(self->app_, *self, !out_of_sight);
+    }
     return FALSE;
 }
 
@@ -234,6 +242,14 @@ void MainWindow::close_inspector() {
 }
 
 void MainWindow::open_find() { find_bar_->open(); }
+
+void MainWindow::set_timer_throttling(desktop::TimerThrottling throttling) {
+    // The engine's own name for the throttling that stretches a hidden page's timers further
+    // the longer they run (off by default in WebKitGTK). The settings reach the page's
+    // process at once; an engine without the feature keeps its usual throttling.
+    set_engine_feature(webkit_web_view_get_settings(web_view_), "HiddenPageDOMTimerThrottlingAutoIncreases",
+                       throttling == desktop::TimerThrottling::strong);
+}
 
 bool MainWindow::has_focus() const { return gtk_window_is_active(window_); }
 

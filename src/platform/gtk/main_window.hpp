@@ -66,6 +66,7 @@ public:
     // engine reads through a null pointer on the way out.
     void close_inspector();
     void open_find() override;
+    void set_timer_throttling(desktop::TimerThrottling throttling) override;
     bool has_focus() const override;
     void request_attention() override;
 
@@ -90,6 +91,8 @@ private:
     desktop::Application& app_;
     desktop::ShellEvents& events_;
     GdkWindowState state_ = GdkWindowState(0);
+    // Until it is first mapped the window is out of sight; the core hears each change.
+    bool out_of_sight_ = true;
     bool keep_above_ = false;
     std::optional<std::pair<int, int>> requested_size_;  // logical, until the window manager confirms
     int resize_attempts_ = 0;

@@ -6,6 +6,7 @@
 #include "config/app_config.hpp"
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/bridge_transport.hpp"
+#include "platform/gtk/engine_features.hpp"
 #include "platform/gtk/files.hpp"
 #include "spelling/spell_languages.hpp"
 #include "text/failure_texts.hpp"
@@ -59,15 +60,7 @@ bool has_gpu() {
 constexpr const char* turned_on_features[] = {"StorageAPI", "StorageAPIEstimate"};
 
 void turn_on_features(WebKitSettings* settings) {
-    const std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
-        webkit_settings_get_all_features(), &webkit_feature_list_unref);
-    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
-        const char* id = webkit_feature_get_identifier(feature);
-        for (const char* wanted : turned_on_features) {
-            if (g_strcmp0(id, wanted) == 0) webkit_settings_set_feature_enabled(settings, feature, TRUE);
-        }
-    }
+    for (const char* wanted : turned_on_features) set_engine_feature(settings, wanted, true);
 }
 
 WebKitPermissionState engine_state(permissions::State state) {
