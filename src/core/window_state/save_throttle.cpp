@@ -10,8 +10,10 @@ void SaveThrottle::request(desktop::Application& app, std::function<bool()> writ
     const auto now = now_();
     if (!last_write_ || now - *last_write_ >= interval) return write_now();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(interval - (now - *last_write_));
+    // Without timers the write cannot wait, so it happens now.
+    if (!app.facts().timers) return write_now();
     std::weak_ptr<SaveThrottle*> self = self_;
-    const bool timed = app.post_after(left, [self] {
+    app.post_after(left, [self] {
         const auto alive = self.lock();
         if (!alive) return;
         SaveThrottle& throttle = **alive;
@@ -19,7 +21,6 @@ void SaveThrottle::request(desktop::Application& app, std::function<bool()> writ
         throttle.scheduled_ = false;
         throttle.write_now();
     });
-    if (!timed) return write_now();
     scheduled_ = true;
 }
 
