@@ -11,7 +11,7 @@ TEST_ORIGIN := https://$(TEST_HOST):$(TEST_PORT)
 # sign-in site; the end-to-end cases serve it (and untrusted sites on other ports) themselves.
 TEST_TRUSTED_ORIGIN := https://$(TEST_HOST):$(shell echo $$(($(TEST_PORT) + 1)))
 
-.PHONY: all deps run build dev test test-smoke test-build package bench sanitize tsan-build tidy fuzz format clean
+.PHONY: all deps run build dev test test-core test-smoke test-build package bench sanitize tsan-build tidy fuzz format clean
 
 all: build
 
@@ -47,6 +47,17 @@ test-build:
 
 test: test-build
 	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The portable core alone: its libraries, the POSIX pieces and the unit tests, built and run
+# with nothing of a desktop installed (the packages of role "core"). CI runs it in a fresh root
+# that has no GTK, WebKit or GLib (scripts/test-core-alone.sh).
+CORE_DIR := build/core
+test-core:
+	@scripts/install-deps.sh core
+	@cmake -S . -B $(CORE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVATAK_CORE_ONLY=ON -DDORVATAK_WERROR=ON \
+	  -DDORVATAK_APP_ORIGIN=$(TEST_ORIGIN) >/dev/null
+	@cmake --build $(CORE_DIR) -j$(JOBS)
+	@cd $(CORE_DIR) && ctest -L unit --output-on-failure -j$(JOBS)
 
 # A shorter run for a second Debian release in CI: the build, the unit, backend, configuration,
 # front program, kit and packaging tests, and the end-to-end cases labelled smoke (one or two of each

@@ -3,7 +3,7 @@
 // work with the check alone.
 #include <benchmark/benchmark.h>
 
-#include "../tests/unit/fake_platform.hpp"
+#include "../tests/unit/fake_desktop.hpp"
 #include "../tests/unit/operations_fixture.hpp"
 #include "page_calls/invocation_router.hpp"
 

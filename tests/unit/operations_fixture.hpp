@@ -11,153 +11,27 @@
 
 #include "config/app_config.hpp"
 #include "desktop/backend.hpp"
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 #include "page_calls/operations/operation_table.hpp"
 #include "resources/resource_table.hpp"
 #include "window_state/window_state_service.hpp"
 
-// Stand-ins for what the page's platform operations reach beyond the window and the tray,
-// and a fixture that runs one operation at a time and hands back its one reply.
+// The desktop the page's platform operations reach, and a fixture that runs one operation at
+// a time and hands back its one reply.
 namespace dorvatak::fakes {
 
-// Details of a window, answered from fields; requests are recorded in order.
-class FakeDetails final : public desktop::WindowDetails {
+// The stand-in desktop of the operations: every facility reported, but timers, which a test
+// asks for when it fires them itself. `base` is the same object, for the tests that reach the
+// windows and the tray through it.
+class DesktopFake : public FakeApplication {
 public:
-    std::vector<std::string> requests;
-    std::optional<PhysicalPosition> inner = PhysicalPosition{11, 32};
-    std::optional<PhysicalPosition> frame_position = PhysicalPosition{10, 7};
-    std::optional<PhysicalSize> content = PhysicalSize{1280, 840};
-    std::optional<PhysicalSize> outer = PhysicalSize{1282, 865};
-    double scale = 2;
-    bool focused = true;
-    bool resizable = true;
-    bool enabled = true;
-    bool on_top = false;
-    std::string window_title = "DorvaTak";
-    desktop::Theme window_theme = desktop::Theme::dark;
-    std::optional<PhysicalPosition> view_position = PhysicalPosition{0, 25};
-    std::optional<PhysicalSize> view_size = PhysicalSize{1280, 815};
+    FakeApplication& base = *this;
 
-    std::optional<PhysicalPosition> inner_position() const override { return inner; }
-    std::optional<PhysicalPosition> outer_position() const override { return frame_position; }
-    std::optional<PhysicalSize> inner_size() const override { return content; }
-    std::optional<PhysicalSize> outer_size() const override { return outer; }
-    double scale_factor() const override { return scale; }
-    bool is_focused() const override { return focused; }
-    bool is_resizable() const override { return resizable; }
-    bool is_minimizable() const override { return true; }
-    bool is_maximizable() const override { return resizable; }
-    bool is_closable() const override { return true; }
-    bool is_enabled() const override { return enabled; }
-    bool is_always_on_top() const override { return on_top; }
-    std::string title() const override { return window_title; }
-    desktop::Theme theme() const override { return window_theme; }
-    void start_dragging() override { requests.emplace_back("start_dragging"); }
-    void minimize() override { requests.emplace_back("minimize"); }
-    void edit(desktop::EditCommand command) override {
-        requests.push_back("edit(" + std::to_string(static_cast<int>(command)) + ")");
+    DesktopFake() {
+        has_details = true;
+        has_codec = true;
+        has_presenter = true;
     }
-    std::optional<PhysicalPosition> webview_position() const override { return view_position; }
-    std::optional<PhysicalSize> webview_size() const override { return view_size; }
-    void toggle_devtools() override { requests.emplace_back("toggle_devtools"); }
-};
-
-// Decodes the bytes {1, 2, 3} to one red pixel and the file "/images/red.png" to the same;
-// everything else fails with a text that names it.
-class FakeCodec final : public desktop::ImageCodec {
-public:
-    Result<resources::RgbaImage> decode(std::span<const std::uint8_t> bytes) override {
-        if (bytes.size() == 3 && bytes[0] == 1 && bytes[1] == 2 && bytes[2] == 3) return red();
-        return Result<resources::RgbaImage>::failure("the bytes are not a PNG or JPEG image");
-    }
-    Result<resources::RgbaImage> load(const std::string& path) override {
-        loaded.push_back(path);
-        if (path == "/images/red.png") return red();
-        return Result<resources::RgbaImage>::failure("\"" + path + "\" is not a regular file");
-    }
-    std::vector<std::string> loaded;
-
-private:
-    static resources::RgbaImage red() { return {1, 1, {255, 0, 0, 255}}; }
-};
-
-// Remembers what it was asked to show and the activation callbacks that came with it.
-class FakePresenter final : public desktop::MenuPresenter {
-public:
-    // Held weakly, as the presenter's contract says it must.
-    struct Shown {
-        std::weak_ptr<resources::MenuNode> menu;
-        std::string window;
-        std::optional<desktop::MenuPosition> position;
-        Activated activated;
-    };
-    std::vector<Shown> popups;
-    std::vector<Shown> window_menus;
-    std::vector<std::string> about;
-
-    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, desktop::Window& window,
-                       std::optional<desktop::MenuPosition> position, Activated activated) override {
-        popups.push_back({menu, std::string(window.label()), position, std::move(activated)});
-        return Unit{};
-    }
-    void set_window_menu(desktop::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
-                         Activated activated) override {
-        window_menus.push_back({menu, std::string(window.label()), std::nullopt, std::move(activated)});
-    }
-    void show_about(std::string_view product_name, std::string_view version, std::string_view) override {
-        about.push_back(std::string(product_name) + " " + std::string(version));
-    }
-};
-
-// The application handle of FakeApplication with every facility of the operations added.
-// Each facility can be taken away to see how an operation copes without it.
-class DesktopFake final : public desktop::Application {
-public:
-    FakeApplication base;
-    FakeDetails details;
-    FakeCodec codec;
-    FakePresenter presenter;
-    bool has_details = true;
-    bool has_codec = true;
-    bool has_presenter = true;
-    std::optional<PhysicalPosition> cursor = PhysicalPosition{-10, 20};
-    std::optional<Monitor> primary;
-    std::map<desktop::UserDirectory, std::string> directories;
-    std::string version = "GTK 3.24, WebKitGTK 2.50";
-
-    desktop::Window* window(std::string_view label) override { return base.window(label); }
-    std::vector<Monitor> monitors() const override { return base.monitors(); }
-    Result<Unit> create_tray(desktop::TrayDescription description) override {
-        return base.create_tray(std::move(description));
-    }
-    desktop::Tray* tray(std::string_view id) override { return base.tray(id); }
-    const Icon* default_window_icon() const override { return base.default_window_icon(); }
-    bool emit(std::string_view target, std::string_view event, const Json& payload) override {
-        return base.emit(target, event, payload);
-    }
-    void request_exit(int status) override { base.request_exit(status); }
-    void post(std::function<void()> task) override { base.post(std::move(task)); }
-    // Timers only when a test asks for them; it fires them itself.
-    bool has_timers = false;
-    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
-    bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
-        if (!has_timers) return false;
-        timers.emplace_back(delay, std::move(task));
-        return true;
-    }
-
-    desktop::WindowDetails* window_details(std::string_view label) override {
-        return has_details && base.window(label) ? &details : nullptr;
-    }
-    desktop::ImageCodec* image_codec() override { return has_codec ? &codec : nullptr; }
-    desktop::MenuPresenter* menu_presenter() override { return has_presenter ? &presenter : nullptr; }
-    std::optional<PhysicalPosition> cursor_position() const override { return cursor; }
-    std::optional<Monitor> primary_monitor() const override { return primary; }
-    std::optional<std::string> user_directory(desktop::UserDirectory directory) const override {
-        const auto found = directories.find(directory);
-        return found == directories.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    std::string platform_version() const override { return version; }
 };
 
 // Files in memory and a working directory; nothing else is used by the operations.
@@ -257,6 +131,8 @@ public:
         return keys::KeyVerdict::not_ours;
     }
     bool wheel_turned(desktop::Application&, desktop::Window&, const keys::Wheel&) override { return false; }
+    void permission_requested(desktop::Application&, desktop::PermissionRequest) override {}
+    permissions::State permission_state(const permissions::StateQuery&) override { return permissions::State::denied; }
     void exiting(desktop::Application&) override {}
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 #include "navigation/deep_link_delivery.hpp"
 
 namespace dorvatak::navigation {

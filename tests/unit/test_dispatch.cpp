@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 #include "music/music_library.hpp"
 #include "page_calls/arguments/arguments.hpp"
 #include "tray/tray_menu.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 #include "text/texts.hpp"
 
 namespace dorvatak::downloads {

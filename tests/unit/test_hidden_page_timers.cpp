@@ -1,79 +1,85 @@
 #include <gtest/gtest.h>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 #include "window/hidden_page_timers.hpp"
 
 namespace dorvatak {
 namespace {
 
-using desktop::TimerThrottling;
 using fakes::FakeApplication;
-using fakes::FakeViewControls;
-using Throttlings = std::vector<TimerThrottling>;
+using Requests = std::vector<std::string>;
 
 struct HiddenPage : ::testing::Test {
-    HiddenPage() { app.has_timers = true; }
-    void hide() { timers.visibility_changed(app, controls, false); }
-    void show() { timers.visibility_changed(app, controls, true); }
+    HiddenPage() {
+        app.has_timers = true;
+        app.add_window("main");
+    }
+    void hide() { timers.visibility_changed(app, app.controls, false); }
+    void show() { timers.visibility_changed(app, app.controls, true); }
+    // Fires the waits posted so far, as if their time had come.
+    void time_passes() {
+        auto waiting = std::move(app.timers);
+        app.timers.clear();
+        for (auto& [delay, task] : waiting) task();
+    }
 
     FakeApplication app;
-    FakeViewControls& controls = app.add_view_controls("main");
     window::HiddenPageTimers timers;
 };
 
 TEST_F(HiddenPage, StrongThrottlingComesFiveMinutesAfterTheWindowWentAndGoesTheMomentItShows) {
     hide();
-    ASSERT_EQ(app.timed.size(), 1U);
-    EXPECT_EQ(app.timed[0].delay, std::chrono::minutes(5));
-    EXPECT_TRUE(controls.throttlings.empty()) << "nothing changes before the five minutes";
-    app.run_timed();
-    EXPECT_EQ(controls.throttlings, Throttlings{TimerThrottling::strong});
+    ASSERT_EQ(app.timers.size(), 1U);
+    EXPECT_EQ(app.timers[0].first, std::chrono::minutes(5));
+    EXPECT_TRUE(app.controls.requests.empty()) << "nothing changes before the five minutes";
+    time_passes();
+    EXPECT_EQ(app.controls.requests, Requests{"timers(strong)"});
     show();
-    EXPECT_EQ(controls.throttlings, (Throttlings{TimerThrottling::strong, TimerThrottling::usual}));
-    EXPECT_TRUE(app.timed.empty()) << "showing waits for nothing";
+    EXPECT_EQ(app.controls.requests, (Requests{"timers(strong)", "timers(usual)"}));
+    EXPECT_TRUE(app.timers.empty()) << "showing waits for nothing";
 }
 
 TEST_F(HiddenPage, AWindowBackWithinTheFiveMinutesKeepsTheUsualThrottling) {
     hide();
     show();
-    app.run_timed();
-    EXPECT_TRUE(controls.throttlings.empty());
-    EXPECT_EQ(timers.throttling(), TimerThrottling::usual);
+    time_passes();
+    EXPECT_TRUE(app.controls.requests.empty());
+    EXPECT_EQ(timers.throttling(), desktop::TimerThrottling::usual);
 }
 
 TEST_F(HiddenPage, OnlyTheLatestHidingCountsAndRepeatsChangeNothing) {
     hide();
     hide();
-    EXPECT_EQ(app.timed.size(), 1U) << "a repeated report starts no second wait";
+    EXPECT_EQ(app.timers.size(), 1U) << "a repeated report starts no second wait";
     show();
     show();
     hide();
-    ASSERT_EQ(app.timed.size(), 2U);
+    ASSERT_EQ(app.timers.size(), 2U);
     // The first wait belongs to a hiding that ended; it must not throttle the second one early.
-    auto first = std::move(app.timed[0].task);
+    auto first = std::move(app.timers[0].second);
     first();
-    EXPECT_TRUE(controls.throttlings.empty());
-    app.timed[1].task();
-    EXPECT_EQ(controls.throttlings, Throttlings{TimerThrottling::strong});
+    EXPECT_TRUE(app.controls.requests.empty());
+    app.timers[1].second();
+    EXPECT_EQ(app.controls.requests, Requests{"timers(strong)"});
 }
 
 TEST_F(HiddenPage, AWindowGoneWhenTheTimeComesIsLeftAlone) {
     hide();
-    app.remove_view_controls("main");
-    app.run_timed();
-    EXPECT_EQ(timers.throttling(), TimerThrottling::usual);
+    app.remove_window("main");
+    time_passes();
+    EXPECT_EQ(timers.throttling(), desktop::TimerThrottling::usual);
 }
 
 TEST(HiddenPageTimersLifetime, ATimerThatOutlivesThePolicyDoesNothing) {
     FakeApplication app;
     app.has_timers = true;
-    FakeViewControls& controls = app.add_view_controls("main");
+    app.add_window("main");
     {
         window::HiddenPageTimers timers;
-        timers.visibility_changed(app, controls, false);
+        timers.visibility_changed(app, app.controls, false);
     }
-    app.run_timed();
-    EXPECT_TRUE(controls.throttlings.empty());
+    for (auto& [delay, task] : app.timers) task();
+    EXPECT_TRUE(app.controls.requests.empty());
 }
 
 }  // namespace

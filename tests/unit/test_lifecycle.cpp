@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 
 namespace dorvatak {
 namespace {

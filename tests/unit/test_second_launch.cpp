@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 #include "operations_fixture.hpp"
 #include "single_instance/hand_over_message.hpp"
 #include "startup/shell.hpp"

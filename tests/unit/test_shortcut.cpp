@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 #include "shortcut/held_shortcut_notice.hpp"
 #include "text/texts.hpp"
 
@@ -141,25 +141,13 @@ public:
 };
 
 // The fake application with a notification service, or without one.
-class NotifyingApplication final : public desktop::Application {
+class NotifyingApplication final : public FakeApplication {
 public:
-    FakeApplication base;
     ShownNotifications service;
-    bool has_service = true;
+    bool& has_service = has_notifications;
 
-    desktop::Window* window(std::string_view label) override { return base.window(label); }
-    std::vector<Monitor> monitors() const override { return base.monitors(); }
-    Result<Unit> create_tray(desktop::TrayDescription description) override {
-        return base.create_tray(std::move(description));
-    }
-    desktop::Tray* tray(std::string_view id) override { return base.tray(id); }
-    const Icon* default_window_icon() const override { return base.default_window_icon(); }
-    bool emit(std::string_view target, std::string_view event, const Json& payload) override {
-        return base.emit(target, event, payload);
-    }
-    void request_exit(int status) override { base.request_exit(status); }
-    void post(std::function<void()> task) override { base.post(std::move(task)); }
-    desktop::Notifications* notifications() override { return has_service ? &service : nullptr; }
+    NotifyingApplication() { has_notifications = true; }
+    desktop::Notifications& notifications() override { return service; }
 };
 
 TEST(HeldShortcut, OneLineAtOnceAndOneNotificationOnceTheApplicationRuns) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 
 namespace dorvatak {
 namespace {

@@ -18,59 +18,15 @@ namespace {
 using fakes::FakeTray;
 using fakes::ReplyLog;
 
-// A notification service that shows everything it is given, or nothing at all.
-class FakeNotifications final : public desktop::Notifications {
-public:
-    bool reachable = true;
-    std::map<std::int64_t, desktop::NotificationContent> shown;
-    std::vector<std::int64_t> closed;
-    std::int64_t next = 1;
-
-    std::optional<std::int64_t> show(const desktop::NotificationContent& content,
-                                     std::optional<std::int64_t> id) override {
-        if (!reachable) return std::nullopt;
-        const std::int64_t chosen = id ? *id : next++;
-        shown[chosen] = content;
-        return chosen;
-    }
-    void close(std::int64_t id) override {
-        closed.push_back(id);
-        shown.erase(id);
-    }
-    std::vector<desktop::ShownNotification> active() const override {
-        std::vector<desktop::ShownNotification> list;
-        for (const auto& [id, content] : shown) list.push_back({id, content});
-        return list;
-    }
-};
-
 // The operations' desktop with page icons and notifications added; either can be taken away.
-class TrayDesktop final : public desktop::Application {
+class TrayDesktop final : public fakes::DesktopFake {
 public:
-    fakes::DesktopFake desk;
-    FakeNotifications notifications_service;
-    bool has_notifications = true;
-    std::vector<std::weak_ptr<FakeTray>> page_trays;
+    fakes::DesktopFake& desk = *this;
 
-    desktop::Window* window(std::string_view label) override { return desk.window(label); }
-    std::vector<Monitor> monitors() const override { return desk.monitors(); }
-    Result<Unit> create_tray(desktop::TrayDescription description) override {
-        return desk.create_tray(std::move(description));
+    TrayDesktop() {
+        has_notifications = true;
+        has_status_icons = true;
     }
-    desktop::Tray* tray(std::string_view id) override { return desk.tray(id); }
-    Result<std::shared_ptr<desktop::Tray>> new_tray(desktop::TrayDescription description) override {
-        auto tray = std::make_shared<FakeTray>(std::move(description));
-        page_trays.push_back(tray);
-        return std::shared_ptr<desktop::Tray>(tray);
-    }
-    const Icon* default_window_icon() const override { return desk.default_window_icon(); }
-    bool emit(std::string_view target, std::string_view event, const Json& payload) override {
-        return desk.emit(target, event, payload);
-    }
-    void request_exit(int status) override { desk.request_exit(status); }
-    void post(std::function<void()> task) override { desk.post(std::move(task)); }
-    desktop::Notifications* notifications() override { return has_notifications ? &notifications_service : nullptr; }
-    desktop::ImageCodec* image_codec() override { return desk.image_codec(); }
 };
 
 class TrayOperationsTest : public fakes::OperationsTest {
@@ -125,6 +81,53 @@ TEST_F(TrayOperationsTest, IconsGoWithThePage) {
     EXPECT_TRUE(desktop.page_trays[0].expired());
     EXPECT_EQ(ok(run("tray.get_by_id", {{"id", "player"}})), nullptr);
     EXPECT_EQ(ok(run("tray.new", {{"id", "player"}}))["id"], "player");
+}
+
+// The icon gets the page's menu as a description of its own, with ids unique in it, and a
+// new one on the next turn after the page changed the menu (once for all that turn's
+// changes); a choice by id reaches the page's item; an icon that is gone hears nothing more.
+TEST_F(TrayOperationsTest, ThePagesMenuReachesTheIconByValueAndFollowsItsChanges) {
+    using Kind = desktop::MenuItemDescription::Kind;
+    const Json menu = ok(run("menu.new", {{"kind", "menu"}}));
+    const Json mute = ok(run("menu.new", {{"kind", "check"}, {"id", "mute"}, {"text", "Sessiz"}}));
+    const Json show = ok(run("menu.new", {{"kind", "item"}, {"id", "show"}, {"text", "Göster"}}));
+    const Json more = ok(run("menu.new", {{"kind", "submenu"}, {"text", "Daha"}, {"items", {show["handle"]}}}));
+    ok(run("menu.append", {{"handle", menu["handle"]}, {"items", {mute["handle"], more["handle"]}}}));
+    const Json created = ok(run("tray.new", {{"menu", menu["handle"]}}));
+    auto tray = desktop.page_trays[0].lock();
+    ASSERT_TRUE(tray);
+    ASSERT_EQ(tray->menus_given, 1);
+    ASSERT_EQ(tray->menu.size(), 2u);
+    EXPECT_EQ(tray->menu[0].kind, Kind::check);
+    EXPECT_EQ(tray->menu[0].text, "Sessiz");
+    EXPECT_FALSE(tray->menu[0].checked);
+    EXPECT_EQ(tray->menu[1].kind, Kind::submenu);
+    ASSERT_EQ(tray->menu[1].items.size(), 1u);
+    EXPECT_EQ(tray->menu[1].items[0].text, "Göster");
+    EXPECT_NE(tray->menu[0].id, tray->menu[1].items[0].id);
+    EXPECT_EQ(desktop.posted_count(), 0u);
+
+    tray->menu_chosen(tray->menu[0].id);
+    tray->menu_chosen(tray->menu[1].items[0].id);
+    tray->menu_chosen("no such id");
+    using fakes::Emitted;
+    EXPECT_EQ(desktop.emitted, (std::vector<Emitted>{{"main", "dt-menu-item", {{"id", "mute"}, {"checked", true}}},
+                                                     {"main", "dt-menu-item", {{"id", "show"}}}}));
+    EXPECT_EQ(tray->menus_given, 1) << "the change reaches the icon on the next turn";
+    ok(run("menu.append", {{"handle", menu["handle"]},
+                           {"items", {ok(run("menu.new", {{"kind", "item"}, {"text", "Bir"}}))["handle"]}}}));
+    desktop.run_posted();
+    EXPECT_EQ(tray->menus_given, 2) << "one description for the turn's changes";
+    ASSERT_EQ(tray->menu.size(), 3u);
+    EXPECT_TRUE(tray->menu[0].checked);
+    EXPECT_EQ(tray->menu[2].text, "Bir");
+
+    EXPECT_EQ(ok(run("tray.set_menu", {{"handle", created["handle"]}, {"menu", nullptr}})), nullptr);
+    EXPECT_TRUE(tray->menu.empty());
+    ok(run("menu.append", {{"handle", menu["handle"]},
+                           {"items", {ok(run("menu.new", {{"kind", "item"}, {"text", "İki"}}))["handle"]}}}));
+    desktop.run_posted();
+    EXPECT_EQ(tray->menus_given, 3) << "a menu taken off the icon no longer follows the page's";
 }
 
 TEST_F(TrayOperationsTest, NewIconTakesItsTextsAndTheWindowIconByDefault) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 #include "operations_fixture.hpp"
 #include "startup/shell.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_platform.hpp"
+#include "fake_desktop.hpp"
 
 namespace dorvatak::window_state {
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/desktop_facts.hpp"
 #include "desktop/images.hpp"
 #include "desktop/menus.hpp"
 #include "desktop/notifications.hpp"
@@ -24,10 +25,14 @@
 namespace dorvatak::desktop {
 
 // The running application, as handlers reach it: windows and the tray icon are looked up
-// by label or identifier each time a handler acts, never kept.
+// by label or identifier each time a handler acts, never kept. Every facility exists on every
+// desktop; what a desktop cannot do, facts() says, and the core asks it before it calls.
 class Application {
 public:
     virtual ~Application() = default;
+
+    // What this desktop can do right now.
+    virtual DesktopFacts facts() const = 0;
 
     // The window with this label that carries a web view, or nullptr.
     virtual Window* window(std::string_view label) = 0;
@@ -35,11 +40,8 @@ public:
 
     virtual Result<Unit> create_tray(TrayDescription description) = 0;
     // A status icon of the page's, outside the registry: it stays while its owner holds it.
-    // By value: the backends' overrides keep what they are given; only this default drops it.
-    // NOLINTNEXTLINE(performance-unnecessary-value-param)
-    virtual Result<std::shared_ptr<Tray>> new_tray(TrayDescription /*description*/) {
-        return Result<std::shared_ptr<Tray>>::failure("this desktop shows no status icons");
-    }
+    // Called only where facts().status_icons holds; fails with the desktop's own words.
+    virtual Result<std::shared_ptr<Tray>> new_tray(TrayDescription description) = 0;
     virtual Tray* tray(std::string_view id) = 0;
     virtual const Icon* default_window_icon() const = 0;
 
@@ -49,40 +51,40 @@ public:
 
     // Loads `address` as the new document of the web view labelled `label`; false when there
     // is no such web view.
-    virtual bool navigate(std::string_view /*label*/, std::string_view /*address*/) { return false; }
+    virtual bool navigate(std::string_view label, std::string_view address) = 0;
 
     // Ends the event loop; the process then exits with `status` after the exit clean-up.
     virtual void request_exit(int status) = 0;
 
     // Tells the desktop that the launch named by `launch_token` (a desktop startup id) is
     // complete, for a launch that shows no window.
-    virtual void complete_launch(std::string_view /*launch_token*/) {}
+    virtual void complete_launch(std::string_view launch_token) = 0;
 
     // Runs `task` on the event loop's thread. Safe to call from any thread.
     virtual void post(std::function<void()> task) = 0;
     // Runs `task` on the event loop's thread once `delay` has passed, from the event loop's
-    // thread only. False when this desktop has no timers; the task is then dropped unrun.
-    // By value: the backends' overrides keep what they are given; only this default drops it.
-    // NOLINTNEXTLINE(performance-unnecessary-value-param)
-    virtual bool post_after(std::chrono::milliseconds /*delay*/, std::function<void()> /*task*/) { return false; }
+    // thread only. Called only where facts().timers holds; elsewhere the task is dropped.
+    virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
-    // The desktop's notification service, or nullptr when this desktop has none.
-    virtual Notifications* notifications() { return nullptr; }
+    // The desktop's notification service. Where facts().notifications does not hold, it
+    // shows nothing (show answers no id) and lists nothing.
+    virtual Notifications& notifications() = 0;
 
-    // Facilities of the page's platform operations. Each has a neutral answer here, so that
-    // a desktop (or a test's stand-in) without one still builds; an operation that finds
-    // nothing tells the page that this desktop cannot do it.
-    virtual WindowDetails* window_details(std::string_view /*label*/) { return nullptr; }
-    virtual ImageCodec* image_codec() { return nullptr; }
-    virtual MenuPresenter* menu_presenter() { return nullptr; }
-    virtual std::optional<PhysicalPosition> cursor_position() const { return std::nullopt; }
-    virtual std::optional<Monitor> primary_monitor() const { return std::nullopt; }
-    virtual std::optional<std::string> user_directory(UserDirectory /*directory*/) const { return std::nullopt; }
-    virtual ViewControls* view_controls(std::string_view /*label*/) { return nullptr; }
+    // Facilities of the page's platform operations. The per-window ones answer nullptr
+    // only for a label that names no window.
+    virtual WindowDetails* window_details(std::string_view label) = 0;
+    virtual ImageCodec& image_codec() = 0;
+    virtual MenuPresenter& menu_presenter() = 0;
+    // Nothing when the window system cannot tell.
+    virtual std::optional<PhysicalPosition> cursor_position() const = 0;
+    virtual std::optional<Monitor> primary_monitor() const = 0;
+    // Nothing when this desktop names no such directory.
+    virtual std::optional<std::string> user_directory(UserDirectory directory) const = 0;
+    virtual ViewControls* view_controls(std::string_view label) = 0;
     // Where the user is asked about the page's requests in the window labelled `label`.
-    virtual PermissionPrompt* permission_prompt(std::string_view /*label*/) { return nullptr; }
+    virtual PermissionPrompt* permission_prompt(std::string_view label) = 0;
     // The window shell's own libraries and their versions, for people reading a report.
-    virtual std::string platform_version() const { return {}; }
+    virtual std::string platform_version() const = 0;
 };
 
 }  // namespace dorvatak::desktop

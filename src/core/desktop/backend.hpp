@@ -80,12 +80,10 @@ public:
     virtual bool wheel_turned(Application& app, Window& window, const keys::Wheel& wheel) = 0;
     // The page asked for a capture device, the location or the clipboard. Dropping the
     // request unanswered denies it.
-    virtual void permission_requested(Application& /*app*/, PermissionRequest /*request*/) {}
+    virtual void permission_requested(Application& app, PermissionRequest request) = 0;
     // A document asked what it would get for a permission (the Permissions API); the answer
     // is given at once. What nobody answers reads as refused.
-    virtual permissions::State permission_state(const permissions::StateQuery& /*query*/) {
-        return permissions::State::denied;
-    }
+    virtual permissions::State permission_state(const permissions::StateQuery& query) = 0;
     // The loop is ending; windows still exist and can be queried.
     virtual void exiting(Application& app) = 0;
 };

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "desktop/window.hpp"
 #include "resources/menu.hpp"
 #include "result.hpp"
 
@@ -27,13 +26,14 @@ public:
 
     virtual ~MenuPresenter() = default;
 
-    // Pops `menu` up over `window`, at `position` or else at the pointer.
-    virtual Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, Window& window,
+    // Pops `menu` up over the window labelled `window_label`, at `position` or else at the
+    // pointer.
+    virtual Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, std::string_view window_label,
                                std::optional<MenuPosition> position, Activated activated) = 0;
 
-    // Shows `menu` as a menu bar above the window's web view, replacing any other; nullptr
-    // takes the bar away.
-    virtual void set_window_menu(Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+    // Shows `menu` as a menu bar above the web view of the window labelled `window_label`,
+    // replacing any other; nullptr takes the bar away.
+    virtual void set_window_menu(std::string_view window_label, const std::shared_ptr<resources::MenuNode>& menu,
                                  Activated activated) = 0;
 
     // The "about" item's dialog.

@@ -1,20 +1,35 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "desktop/menus.hpp"
 #include "icon.hpp"
+#include "resources/image.hpp"
 #include "resources/menu.hpp"
 
 namespace dorvatak::desktop {
 
+// One entry of a status icon's menu, by value: the backend keeps its own copy. A choice
+// reports the entry's `id`, which is unique within the menu it was given in.
 struct MenuItemDescription {
-    std::string id;
-    std::string text;
+    enum class Kind { item, check, icon, submenu, separator };
+
+    std::string id{};
+    std::string text{};
     bool enabled = true;
+    Kind kind = Kind::item;
+    bool checked = false;  // a check item's
+    std::optional<resources::Accelerator> accelerator{};
+    std::shared_ptr<const resources::RgbaImage> icon{};  // an icon item's; the pixels never change
+    std::vector<MenuItemDescription> items{};            // a submenu's
 };
+
+// Hears the id of the menu entry the user chose.
+using MenuChoice = std::function<void(std::string_view item_id)>;
 
 struct TrayDescription {
     std::string id;
@@ -31,21 +46,19 @@ public:
     virtual void set_title(std::string_view title) = 0;
     virtual void set_tooltip(std::string_view tooltip) = 0;
 
-    // What the page's own status icons can change besides; a desktop (or a test's stand-in)
-    // that cannot, leaves the icon as it is.
+    // What the page's own status icons can change besides.
     //
     // The image is copied.
-    virtual void set_icon(const Icon& /*icon*/) {}
-    // The page's menu in place of the icon's menu, shown as the model stands at each moment;
-    // `activated` hears of every choice. nullptr leaves the icon without a menu.
-    // By value: the backends' overrides keep what they are given; only this default drops it.
-    // NOLINTNEXTLINE(performance-unnecessary-value-param)
-    virtual void set_menu(std::shared_ptr<resources::MenuNode> /*menu*/, MenuPresenter::Activated /*activated*/) {}
-    virtual void set_visible(bool /*visible*/) {}
+    virtual void set_icon(const Icon& icon) = 0;
+    // The page's menu in place of the icon's menu: the icon shows `menu` until the next call,
+    // which gives the whole menu again whenever the page changed it; `chosen` hears of every
+    // choice. An empty menu leaves the icon without one.
+    virtual void set_menu(std::vector<MenuItemDescription> menu, MenuChoice chosen) = 0;
+    virtual void set_visible(bool visible) = 0;
     // Whether a press of the left button opens the menu too (the right button always does).
-    virtual void set_menu_on_left_click(bool /*on*/) {}
+    virtual void set_menu_on_left_click(bool on) = 0;
     // Whether a panel or system tray shows the icon to the user right now.
-    virtual bool shown_by_desktop() const { return true; }
+    virtual bool shown_by_desktop() const = 0;
 };
 
 }  // namespace dorvatak::desktop

@@ -36,6 +36,8 @@ public:
     virtual void set_outer_position(PhysicalPosition position) = 0;
     virtual void center() = 0;
 
+    // Exact to the pixel, also where the desktop is scaled: the top-left corner of the frame
+    // in desktop coordinates, and the size of the content.
     virtual std::optional<PhysicalPosition> outer_position() const = 0;
     virtual std::optional<PhysicalSize> inner_size() const = 0;
     virtual std::optional<Monitor> current_monitor() const = 0;

@@ -13,17 +13,15 @@ enum class EditCommand { undo, redo, cut, copy, paste, select_all };
 
 // What the page's window and web view operations need of a window beyond desktop::Window:
 // more facts, answered from the live window in physical pixels, and the few requests that
-// only the user's own gestures or menu choices make.
+// only the user's own gestures or menu choices make. The frame's place and the content's size
+// are desktop::Window's to answer.
 class WindowDetails {
 public:
     virtual ~WindowDetails() = default;
 
     // Exact to the pixel, also where the desktop is scaled: the top-left corner of the
-    // content and of the frame in desktop coordinates, the size of the content and of the
-    // content with its frame.
+    // content in desktop coordinates, and the size of the content with its frame.
     virtual std::optional<PhysicalPosition> inner_position() const = 0;
-    virtual std::optional<PhysicalPosition> outer_position() const = 0;
-    virtual std::optional<PhysicalSize> inner_size() const = 0;
     virtual std::optional<PhysicalSize> outer_size() const = 0;
     virtual double scale_factor() const = 0;
     virtual bool is_focused() const = 0;

@@ -26,10 +26,10 @@ void HeldShortcutNotice::notify() {
     if (!refused_ || notified_ || app_ == nullptr) return;
     notified_ = true;
     // Without a notification server the line on standard error is all there is.
-    if (auto* notifications = app_->notifications()) {
-        notifications->show({std::string(text::text(text::Key::shell_name)),
-                             std::string(text::text(text::Key::shortcut_held_elsewhere)), ""},
-                            std::nullopt);
+    if (app_->facts().notifications) {
+        app_->notifications().show({std::string(text::text(text::Key::shell_name)),
+                                    std::string(text::text(text::Key::shortcut_held_elsewhere)), ""},
+                                   std::nullopt);
     }
 }
 

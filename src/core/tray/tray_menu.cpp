@@ -23,8 +23,8 @@ TraySetup setup_tray(desktop::Application& app) {
     description.icon = *icon;
     description.tooltip = std::string(text::text(text::Key::shell_name));
     description.menu = {
-        {std::string(show_item_id), std::string(text::text(text::Key::tray_show)), true},
-        {std::string(quit_item_id), std::string(text::text(text::Key::tray_quit)), true},
+        {.id = std::string(show_item_id), .text = std::string(text::text(text::Key::tray_show))},
+        {.id = std::string(quit_item_id), .text = std::string(text::text(text::Key::tray_quit))},
     };
     if (auto created = app.create_tray(std::move(description)); !created) {
         return {TraySetup::Outcome::refused, created.error()};

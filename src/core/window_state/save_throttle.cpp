@@ -10,12 +10,13 @@ void SaveThrottle::request(desktop::Application& app, std::function<bool()> writ
     const auto now = now_();
     if (!last_write_ || now - *last_write_ >= interval) return write_now();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(interval - (now - *last_write_));
-    const bool timed = app.post_after(left, [this, alive = alive_.watcher()] {
+    // Without timers the write cannot wait, so it happens now.
+    if (!app.facts().timers) return write_now();
+    app.post_after(left, [this, alive = alive_.watcher()] {
         if (alive.expired() || !scheduled_) return;
         scheduled_ = false;
         write_now();
     });
-    if (!timed) return write_now();
     scheduled_ = true;
 }
 

@@ -12,6 +12,16 @@
 
 namespace dorvatak::gtk {
 
+desktop::DesktopFacts GtkApplication::facts() const {
+    // GTK has every facility; only the notification server may be missing.
+    return {.notifications = notifications_ != nullptr,
+            .status_icons = true,
+            .timers = true,
+            .image_decoding = true,
+            .menus = true,
+            .window_details = true};
+}
+
 desktop::Window* GtkApplication::window(std::string_view label) {
     if (main_window_ && main_window_->label() == label) return main_window_;
     return nullptr;
@@ -51,7 +61,10 @@ void GtkApplication::menu_item_activated(std::string_view item_id) {
     if (events_) events_->menu_item_activated(*this, item_id);
 }
 
-desktop::Notifications* GtkApplication::notifications() { return notifications_; }
+desktop::Notifications& GtkApplication::notifications() {
+    if (notifications_) return *notifications_;
+    return no_notifications_;
+}
 
 desktop::Tray* GtkApplication::tray(std::string_view id) {
     const auto it = trays_.find(id);
@@ -87,9 +100,8 @@ void GtkApplication::complete_launch(std::string_view launch_token) {
 
 void GtkApplication::post(std::function<void()> task) { invoke_on_main_loop(std::move(task)); }
 
-bool GtkApplication::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+void GtkApplication::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
     invoke_after(delay, std::move(task));
-    return true;
 }
 
 desktop::WindowDetails* GtkApplication::window_details(std::string_view label) {

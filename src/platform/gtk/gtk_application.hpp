@@ -21,7 +21,10 @@ class DesktopNotifications;
 // The application handle on GTK: the window and tray registries and the event loop.
 class GtkApplication final : public desktop::Application {
 public:
-    GtkApplication(const Icon& default_icon, GMainLoop* loop) : default_icon_(default_icon), loop_(loop) {}
+    GtkApplication(const Icon& default_icon, GMainLoop* loop)
+        : default_icon_(default_icon), loop_(loop), menu_presenter_([this](std::string_view label) {
+              return main_window_ && main_window_->label() == label ? main_window_ : nullptr;
+          }) {}
 
     void set_main_window(MainWindow* window, BridgeTransport* bridge) {
         main_window_ = window;
@@ -36,6 +39,7 @@ public:
     int exit_status() const { return exit_status_; }
     bool exit_requested() const { return exit_requested_; }
 
+    desktop::DesktopFacts facts() const override;
     desktop::Window* window(std::string_view label) override;
     desktop::ViewControls* view_controls(std::string_view label) override;
     desktop::PermissionPrompt* permission_prompt(std::string_view label) override;
@@ -49,11 +53,11 @@ public:
     void request_exit(int status) override;
     void complete_launch(std::string_view launch_token) override;
     void post(std::function<void()> task) override;
-    bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
-    desktop::Notifications* notifications() override;
+    void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+    desktop::Notifications& notifications() override;
     desktop::WindowDetails* window_details(std::string_view label) override;
-    desktop::ImageCodec* image_codec() override { return &image_codec_; }
-    desktop::MenuPresenter* menu_presenter() override { return &menu_presenter_; }
+    desktop::ImageCodec& image_codec() override { return image_codec_; }
+    desktop::MenuPresenter& menu_presenter() override { return menu_presenter_; }
     std::optional<PhysicalPosition> cursor_position() const override;
     std::optional<Monitor> primary_monitor() const override;
     std::optional<std::string> user_directory(desktop::UserDirectory directory) const override;
@@ -64,6 +68,17 @@ public:
     void menu_item_activated(std::string_view item_id);
 
 private:
+    // The service while no notification server could be reached at start: it shows nothing,
+    // and facts() says so.
+    class NoNotifications final : public desktop::Notifications {
+    public:
+        std::optional<std::int64_t> show(const desktop::NotificationContent&, std::optional<std::int64_t>) override {
+            return std::nullopt;
+        }
+        void close(std::int64_t) override {}
+        std::vector<desktop::ShownNotification> active() const override { return {}; }
+    };
+
     const Icon& default_icon_;
     GMainLoop* loop_;
     MainWindow* main_window_ = nullptr;
@@ -73,6 +88,7 @@ private:
     desktop::ShellEvents* events_ = nullptr;
     desktop::PermissionPrompt* permission_prompt_ = nullptr;
     DesktopNotifications* notifications_ = nullptr;
+    NoNotifications no_notifications_;
     Liveness alive_;
     PixbufImageCodec image_codec_;
     GtkMenuPresenter menu_presenter_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/gtk/engine_features.hpp"
+#include "platform/gtk/main_window_details.hpp"
 #include "platform/gtk/pixbuf.hpp"
 
 namespace dorvatak::gtk {
@@ -427,7 +428,10 @@ void MainWindow::center() {
     gtk_window_move(window_, static_cast<int>(x / scale), static_cast<int>(y / scale));
 }
 
+// The X server's answers where it has them; the toolkit's, in its scaled units, for a window
+// that is not on the screen (its last place and size, or what it was asked for).
 std::optional<PhysicalPosition> MainWindow::outer_position() const {
+    if (const auto exact = exact_frame_position(window_)) return exact;
     int x = 0;
     int y = 0;
     gtk_window_get_position(window_, &x, &y);
@@ -436,6 +440,7 @@ std::optional<PhysicalPosition> MainWindow::outer_position() const {
 }
 
 std::optional<PhysicalSize> MainWindow::inner_size() const {
+    if (const auto exact = exact_content_size(window_)) return exact;
     int width = 0;
     int height = 0;
     gtk_window_get_size(window_, &width, &height);

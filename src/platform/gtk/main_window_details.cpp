@@ -116,20 +116,21 @@ std::optional<PhysicalPosition> MainWindowDetails::inner_position() const {
     return PhysicalPosition{x * scale, y * scale};
 }
 
-std::optional<PhysicalPosition> MainWindowDetails::outer_position() const {
-    GdkWindow* gdk_window = realized(window_);
-    if (!gdk_window) return window_.outer_position();
-    const auto client = client_geometry(gdk_window);
-    if (!client) return window_.outer_position();
+std::optional<PhysicalPosition> exact_frame_position(GtkWindow* window) {
+    GdkWindow* gdk_window =
+        gtk_widget_get_mapped(GTK_WIDGET(window)) ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+    const auto client = gdk_window ? client_geometry(gdk_window) : std::nullopt;
+    if (!client) return std::nullopt;
     const auto extents = frame_extents(gdk_window);
     return PhysicalPosition{static_cast<std::int32_t>(client->x - extents[0]),
                             static_cast<std::int32_t>(client->y - extents[2])};
 }
 
-std::optional<PhysicalSize> MainWindowDetails::inner_size() const {
-    GdkWindow* gdk_window = realized(window_);
+std::optional<PhysicalSize> exact_content_size(GtkWindow* window) {
+    GdkWindow* gdk_window =
+        gtk_widget_get_mapped(GTK_WIDGET(window)) ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
     const auto client = gdk_window ? client_geometry(gdk_window) : std::nullopt;
-    if (!client) return window_.inner_size();
+    if (!client) return std::nullopt;
     return PhysicalSize{client->width, client->height};
 }
 

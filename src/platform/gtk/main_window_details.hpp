@@ -12,8 +12,6 @@ public:
     const MainWindow& window() const { return window_; }
 
     std::optional<PhysicalPosition> inner_position() const override;
-    std::optional<PhysicalPosition> outer_position() const override;
-    std::optional<PhysicalSize> inner_size() const override;
     std::optional<PhysicalSize> outer_size() const override;
     double scale_factor() const override { return window_.scale_factor(); }
     bool is_focused() const override;
@@ -37,5 +35,11 @@ public:
 private:
     MainWindow& window_;
 };
+
+// The frame's place and the content's size of a window on the screen, in desktop pixels from
+// the X server, exact also where the desktop is scaled; nothing while the window is not shown
+// or the display is not X11.
+std::optional<PhysicalPosition> exact_frame_position(GtkWindow* window);
+std::optional<PhysicalSize> exact_content_size(GtkWindow* window);
 
 }  // namespace dorvatak::gtk

@@ -238,9 +238,9 @@ void GtkMenuPresenter::close_popup() {
     popup_.reset();
 }
 
-Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>& menu, desktop::Window& window,
+Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>& menu, std::string_view window_label,
                                      std::optional<desktop::MenuPosition> position, Activated activated) {
-    auto* main = dynamic_cast<MainWindow*>(&window);
+    MainWindow* main = windows_(window_label);
     if (!main) return menu_failure(text::Failure::menu_over_other_window);
     GtkWidget* toplevel = GTK_WIDGET(main->gtk_window());
     GdkWindow* gdk_window = gtk_widget_get_window(toplevel);
@@ -294,9 +294,9 @@ Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>&
     return Unit{};
 }
 
-void GtkMenuPresenter::set_window_menu(desktop::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+void GtkMenuPresenter::set_window_menu(std::string_view window_label, const std::shared_ptr<resources::MenuNode>& menu,
                                        Activated activated) {
-    auto* main = dynamic_cast<MainWindow*>(&window);
+    MainWindow* main = windows_(window_label);
     if (!main) return;
     if (bar_) {
         remove_bar(*bar_);

@@ -25,14 +25,17 @@ void fill_menu_shell(GtkMenuShell* shell, const resources::MenuNode& node,
 // into a vertical box below it; the box stays once made.
 class GtkMenuPresenter final : public desktop::MenuPresenter {
 public:
-    GtkMenuPresenter() = default;
+    // The application's window by its label, or nullptr.
+    using WindowLookup = std::function<MainWindow*(std::string_view label)>;
+
+    explicit GtkMenuPresenter(WindowLookup windows) : windows_(std::move(windows)) {}
     GtkMenuPresenter(const GtkMenuPresenter&) = delete;
     GtkMenuPresenter& operator=(const GtkMenuPresenter&) = delete;
     ~GtkMenuPresenter() override;
 
-    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, desktop::Window& window,
+    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, std::string_view window_label,
                        std::optional<desktop::MenuPosition> position, Activated activated) override;
-    void set_window_menu(desktop::Window& window, const std::shared_ptr<resources::MenuNode>& menu,
+    void set_window_menu(std::string_view window_label, const std::shared_ptr<resources::MenuNode>& menu,
                          Activated activated) override;
     void show_about(std::string_view product_name, std::string_view version, std::string_view description) override;
 
@@ -57,6 +60,7 @@ private:
     static gboolean on_rebuild(gpointer self);
     void close_popup();
 
+    WindowLookup windows_;
     std::unique_ptr<MenuBar> bar_;
     GObjectPtr<GtkWidget> popup_;
     std::vector<SignalConnection> popup_signals_;

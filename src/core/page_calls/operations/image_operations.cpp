@@ -1,5 +1,6 @@
 #include "music/base64.hpp"
 #include "page_calls/arguments/arguments.hpp"
+#include "page_calls/operations/image_codec_of.hpp"
 #include "page_calls/operations/operation_replies.hpp"
 #include "page_calls/operations/operation_table.hpp"
 #include "resources/byte_arguments.hpp"
@@ -31,7 +32,7 @@ void add_image(Invocation& invocation, OperationContext& context, RgbaImage imag
 }
 
 desktop::ImageCodec* codec_or_reject(Invocation& invocation, desktop::Application& app) {
-    auto* codec = app.image_codec();
+    auto* codec = image_codec_of(app);
     if (!codec)
         reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
     return codec;

@@ -10,7 +10,7 @@ using resources::PredefinedItem;
 
 void perform(OperationContext& context, desktop::Application& app, PredefinedItem item) {
     desktop::Window* window = app.window(window::main_label);
-    desktop::WindowDetails* details = app.window_details(window::main_label);
+    desktop::WindowDetails* details = app.facts().window_details ? app.window_details(window::main_label) : nullptr;
     const auto edit = [details](desktop::EditCommand command) {
         if (details) details->edit(command);
     };
@@ -38,9 +38,9 @@ void perform(OperationContext& context, desktop::Application& app, PredefinedIte
         return;
     case PredefinedItem::quit: app.request_exit(0); return;
     case PredefinedItem::about:
-        if (auto* presenter = app.menu_presenter()) {
+        if (app.facts().menus) {
             const auto& package = context.config.package;
-            presenter->show_about(package.product_name, package.version, package.description);
+            app.menu_presenter().show_about(package.product_name, package.version, package.description);
         }
         return;
     }

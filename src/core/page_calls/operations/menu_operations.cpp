@@ -2,6 +2,7 @@
 
 #include "page_calls/arguments/arguments.hpp"
 #include "page_calls/arguments/bounded_text.hpp"
+#include "page_calls/operations/image_codec_of.hpp"
 #include "page_calls/operations/menu_activation.hpp"
 #include "page_calls/operations/operation_replies.hpp"
 #include "page_calls/operations/operation_table.hpp"
@@ -213,7 +214,7 @@ void create(Invocation& invocation, Application& app, OperationContext& context)
         }
         if (*item_kind == MenuItemKind::icon) {
             auto icon = take(invocation, resources::optional_image_argument(payload, command, "icon", context.resources,
-                                                                            app.image_codec()));
+                                                                            image_codec_of(app)));
             if (!icon) return;
             item->set_icon(std::move(*icon));
         }
@@ -288,10 +289,9 @@ std::optional<ItemPtr> item_of_kind(OperationContext& context, Invocation& invoc
 }
 
 desktop::MenuPresenter* presenter_or_reject(Invocation& invocation, Application& app) {
-    auto* presenter = app.menu_presenter();
-    if (!presenter)
-        reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
-    return presenter;
+    if (app.facts().menus) return &app.menu_presenter();
+    reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
+    return nullptr;
 }
 
 // Shows `node` as the bar of the window named by `label`.
@@ -305,7 +305,7 @@ void set_window_menu(OperationContext& context, Invocation& invocation, Applicat
     }
     auto* presenter = presenter_or_reject(invocation, app);
     if (!presenter) return;
-    presenter->set_window_menu(*window, node, menu_activation(context, app));
+    presenter->set_window_menu(window->label(), node, menu_activation(context, app));
     resolve(invocation, nullptr);
 }
 
@@ -442,7 +442,7 @@ void popup(Invocation& invocation, Application& app, OperationContext& context) 
     if (!presenter) return;
     std::optional<desktop::MenuPosition> position;
     if (x->has_value()) position = desktop::MenuPosition{**x, **y};
-    if (auto shown = presenter->popup(node, *window, position, menu_activation(context, app)); !shown) {
+    if (auto shown = presenter->popup(node, window->label(), position, menu_activation(context, app)); !shown) {
         return reject(invocation, FailureCode::failed, shown.error());
     }
     resolve(invocation, nullptr);
@@ -539,7 +539,7 @@ void set_icon(Invocation& invocation, Application& app, OperationContext& contex
     auto item = item_of_kind(context, invocation, MenuItemKind::icon, "an icon item");
     if (!item) return;
     auto icon = take(invocation, resources::optional_image_argument(invocation.payload, invocation.command, "icon",
-                                                                    context.resources, app.image_codec()));
+                                                                    context.resources, image_codec_of(app)));
     if (!icon) return;
     (*item)->set_icon(std::move(*icon));
     resolve(invocation, nullptr);

@@ -15,13 +15,12 @@ using desktop::NotificationContent;
 
 // The desktop lets the shell notify without asking the user, and the shell lets the page:
 // the permission is granted whenever the desktop has a notification service at all.
-std::string_view permission_of(Application& app) { return app.notifications() ? "granted" : "denied"; }
+std::string_view permission_of(Application& app) { return app.facts().notifications ? "granted" : "denied"; }
 
 desktop::Notifications* service_or_reject(Invocation& invocation, Application& app) {
-    auto* service = app.notifications();
-    if (!service)
-        reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
-    return service;
+    if (app.facts().notifications) return &app.notifications();
+    reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
+    return nullptr;
 }
 
 // Ids stay within what every notification server and the page's own 32-bit arithmetic can
@@ -105,9 +104,7 @@ void show(Invocation& invocation, Application& app) {
     resolve(invocation, *id);
 }
 
-void is_permission_granted(Invocation& invocation, Application& app) {
-    resolve(invocation, app.notifications() != nullptr);
-}
+void is_permission_granted(Invocation& invocation, Application& app) { resolve(invocation, app.facts().notifications); }
 
 void request_permission(Invocation& invocation, Application& app) { resolve(invocation, permission_of(app)); }
 
@@ -150,8 +147,8 @@ void close_all(Invocation& invocation, Application& app) {
 
 void active(Invocation& invocation, Application& app) {
     Json list = Json::array();
-    if (auto* service = app.notifications()) {
-        for (const auto& shown : service->active()) {
+    if (app.facts().notifications) {
+        for (const auto& shown : app.notifications().active()) {
             list.push_back(Json{{"id", shown.id},
                                 {"title", shown.content.title},
                                 {"body", shown.content.body},

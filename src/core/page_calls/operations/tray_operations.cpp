@@ -4,10 +4,12 @@
 
 #include "page_calls/arguments/arguments.hpp"
 #include "page_calls/arguments/bounded_text.hpp"
+#include "page_calls/operations/image_codec_of.hpp"
 #include "page_calls/operations/menu_activation.hpp"
 #include "page_calls/operations/operation_replies.hpp"
 #include "page_calls/operations/operation_table.hpp"
 #include "resources/resource_arguments.hpp"
+#include "tray/page_tray_menu.hpp"
 #include "tray/tray_menu.hpp"
 
 namespace dorvatak::operations {
@@ -81,7 +83,7 @@ Result<std::shared_ptr<resources::Menu>> optional_menu_argument(OperationContext
 Result<std::shared_ptr<const resources::RgbaImage>> icon_argument(OperationContext& context, Application& app,
                                                                   const Invocation& invocation) {
     return resources::optional_image_argument(invocation.payload, invocation.command, "icon", context.resources,
-                                              app.image_codec());
+                                              image_codec_of(app));
 }
 
 void apply_icon(desktop::Tray& tray, Application& app, const std::shared_ptr<const resources::RgbaImage>& image) {
@@ -89,9 +91,9 @@ void apply_icon(desktop::Tray& tray, Application& app, const std::shared_ptr<con
     if (const Icon* fallback = app.default_window_icon()) tray.set_icon(*fallback);
 }
 
-void apply_menu(OperationContext& context, Application& app, desktop::Tray& tray,
+void apply_menu(OperationContext& context, Application& app, const TrayPtr& tray,
                 std::shared_ptr<resources::Menu> menu) {
-    tray.set_menu(std::move(menu), menu_activation(context, app));
+    tray::show_page_menu(app, tray, std::move(menu), menu_activation(context, app));
 }
 
 // Operations that only take the icon's handle and one value.
@@ -165,12 +167,13 @@ void create(Invocation& invocation, Application& app, TrayContext& shared) {
     } else if (const Icon* fallback = app.default_window_icon()) {
         description.icon = *fallback;
     }
+    if (!app.facts().status_icons) return reject(invocation, FailureCode::failed, "this desktop shows no status icons");
     auto created = app.new_tray(std::move(description));
     if (!created) return reject(invocation, FailureCode::failed, created.error());
     TrayPtr tray = std::move(created).value();
     if (title->has_value()) tray->set_title(**title);
     if (left_click->has_value()) tray->set_menu_on_left_click(**left_click);
-    if (*menu) apply_menu(shared.context, app, *tray, *menu);
+    if (*menu) apply_menu(shared.context, app, tray, *menu);
     const auto handle = take(invocation, shared.context.resources.add(ResourceKind::tray, tray), FailureCode::failed);
     if (!handle) return;
     shared.trays.remember(chosen, *handle);
@@ -222,7 +225,7 @@ void set_menu(Invocation& invocation, Application& app, TrayContext& shared) {
     if (!tray) return;
     auto menu = take(invocation, optional_menu_argument(shared.context, invocation, "menu"));
     if (!menu) return;
-    apply_menu(shared.context, app, **tray, std::move(*menu));
+    apply_menu(shared.context, app, *tray, std::move(*menu));
     resolve(invocation, nullptr);
 }
 

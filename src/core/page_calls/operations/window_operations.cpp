@@ -69,19 +69,15 @@ void inner_position(Invocation& invocation, Application& app) {
     });
 }
 
-// The details are exact to the pixel; the window's own answers are the fallback.
 void outer_position(Invocation& invocation, Application& app) {
-    const auto target = window_target(invocation, app);
-    if (!target) return;
-    const auto position = target->details ? target->details->outer_position() : target->window->outer_position();
-    resolve(invocation, optional_json(position, position_json));
+    on_window(invocation, app, [&](const Window& window) {
+        resolve(invocation, optional_json(window.outer_position(), position_json));
+    });
 }
 
 void inner_size(Invocation& invocation, Application& app) {
-    const auto target = window_target(invocation, app);
-    if (!target) return;
-    const auto size = target->details ? target->details->inner_size() : target->window->inner_size();
-    resolve(invocation, optional_json(size, size_json));
+    on_window(invocation, app,
+              [&](const Window& window) { resolve(invocation, optional_json(window.inner_size(), size_json)); });
 }
 
 void outer_size(Invocation& invocation, Application& app) {

@@ -16,7 +16,8 @@ std::optional<WindowTarget> window_target(Invocation& invocation, desktop::Appli
                    "there is no window labelled " + Json(*label).dump(-1, ' ', false, Json::error_handler_t::replace)));
         return std::nullopt;
     }
-    return WindowTarget{window, app.window_details(*label)};
+    // A desktop without the details still has the window; its operations then tell the page so.
+    return WindowTarget{window, app.facts().window_details ? app.window_details(*label) : nullptr};
 }
 
 desktop::WindowDetails* details_or_reject(Invocation& invocation, const WindowTarget& target) {

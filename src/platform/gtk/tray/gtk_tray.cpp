@@ -69,8 +69,15 @@ void GtkTray::set_icon(const Icon& icon) {
     refresh_fallback();
 }
 
-void GtkTray::set_menu(std::shared_ptr<resources::MenuNode> menu, desktop::MenuPresenter::Activated activated) {
-    TrayMenu shown{std::move(menu), std::make_shared<const desktop::MenuPresenter::Activated>(std::move(activated))};
+void GtkTray::set_menu(std::vector<desktop::MenuItemDescription> menu, desktop::MenuChoice chosen) {
+    // The icon keeps the description, and a model of its own built from it for the renderers;
+    // a choice reports the entry's id.
+    page_menu_ = std::move(menu);
+    TrayMenu shown{page_menu_.empty() ? nullptr : menu_model(page_menu_),
+                   std::make_shared<const desktop::MenuPresenter::Activated>(
+                       [chosen = std::move(chosen)](const std::shared_ptr<resources::MenuItem>& item) {
+                           if (item && chosen) chosen(item->id());
+                       })};
     popup_.set_menu(shown);
     if (dbus_menu_) dbus_menu_->set_menu(std::move(shown));
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/tray.hpp"
 #include "platform/gtk/tray/dbus_menu.hpp"
@@ -34,7 +35,7 @@ public:
     void set_title(std::string_view title) override;
     void set_tooltip(std::string_view tooltip) override;
     void set_icon(const Icon& icon) override;
-    void set_menu(std::shared_ptr<resources::MenuNode> menu, desktop::MenuPresenter::Activated activated) override;
+    void set_menu(std::vector<desktop::MenuItemDescription> menu, desktop::MenuChoice chosen) override;
     void set_visible(bool visible) override;
     void set_menu_on_left_click(bool on) override;
     bool shown_by_desktop() const override;
@@ -46,6 +47,7 @@ private:
     void refresh_fallback();
 
     TrayAppearance appearance_;
+    std::vector<desktop::MenuItemDescription> page_menu_;  // the page's menu, as last given
     PopupMenu popup_;
     XembedStatusIcon fallback_;
     GObjectPtr<GDBusConnection> bus_;

@@ -2,14 +2,42 @@
 
 namespace dorvatak::gtk {
 
-std::shared_ptr<resources::Menu> menu_model(const std::vector<desktop::MenuItemDescription>& items) {
-    auto menu = std::make_shared<resources::Menu>("");
+namespace {
+
+using Kind = desktop::MenuItemDescription::Kind;
+
+resources::MenuItemKind model_kind(Kind kind) {
+    switch (kind) {
+    case Kind::check: return resources::MenuItemKind::check;
+    case Kind::icon: return resources::MenuItemKind::icon;
+    case Kind::submenu: return resources::MenuItemKind::submenu;
+    case Kind::separator: return resources::MenuItemKind::predefined;
+    case Kind::item: return resources::MenuItemKind::normal;
+    }
+    return resources::MenuItemKind::normal;
+}
+
+// The core made the description from a model within the model's limits, so every insert
+// fits; the depth of this recursion is bounded by them too.
+void fill(resources::MenuNode& node, const std::vector<desktop::MenuItemDescription>& items) {
     for (const auto& description : items) {
         auto item =
-            std::make_shared<resources::MenuItem>(resources::MenuItemKind::normal, description.id, description.text);
+            std::make_shared<resources::MenuItem>(model_kind(description.kind), description.id, description.text);
+        if (description.kind == Kind::separator) item->set_predefined(resources::PredefinedItem::separator);
         item->set_enabled(description.enabled);
-        menu->insert(std::move(item), menu->items().size());
+        item->set_checked(description.checked);
+        item->set_accelerator(description.accelerator);
+        if (description.icon) item->set_icon(description.icon);
+        if (description.kind == Kind::submenu) fill(*item, description.items);
+        node.insert(std::move(item), node.items().size());
     }
+}
+
+}  // namespace
+
+std::shared_ptr<resources::Menu> menu_model(const std::vector<desktop::MenuItemDescription>& items) {
+    auto menu = std::make_shared<resources::Menu>("");
+    fill(*menu, items);
     return menu;
 }
 

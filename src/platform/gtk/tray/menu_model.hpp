@@ -17,7 +17,8 @@ struct TrayMenu {
     std::shared_ptr<const desktop::MenuPresenter::Activated> activated;
 };
 
-// The shell's own menu descriptions as a model, so that one renderer shows every menu.
+// A status icon's menu description as a model of the icon's own, so that one renderer shows
+// every menu. Ids stay as given.
 std::shared_ptr<resources::Menu> menu_model(const std::vector<desktop::MenuItemDescription>& items);
 
 // The texts that menus take as mnemonics ("_Open") are meant literally here: every
