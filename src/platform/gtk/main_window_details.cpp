@@ -116,9 +116,19 @@ std::optional<PhysicalPosition> MainWindowDetails::inner_position() const {
     return PhysicalPosition{x * scale, y * scale};
 }
 
-std::optional<PhysicalPosition> exact_frame_position(GtkWindow* window) {
+// The X server's answer is the window's place once the window manager has taken the window
+// (it publishes the frame's extents then). Between the toolkit's map and that, the client
+// window still stands where the toolkit put it, unframed, and a position read then and acted
+// on would pull the window to where the manager never placed it.
+GdkWindow* placed_by_window_manager(GtkWindow* window) {
     GdkWindow* gdk_window =
         gtk_widget_get_mapped(GTK_WIDGET(window)) ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+    if (!gdk_window || window_property(gdk_window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4).size() != 4) return nullptr;
+    return gdk_window;
+}
+
+std::optional<PhysicalPosition> exact_frame_position(GtkWindow* window) {
+    GdkWindow* gdk_window = placed_by_window_manager(window);
     const auto client = gdk_window ? client_geometry(gdk_window) : std::nullopt;
     if (!client) return std::nullopt;
     const auto extents = frame_extents(gdk_window);
@@ -127,8 +137,7 @@ std::optional<PhysicalPosition> exact_frame_position(GtkWindow* window) {
 }
 
 std::optional<PhysicalSize> exact_content_size(GtkWindow* window) {
-    GdkWindow* gdk_window =
-        gtk_widget_get_mapped(GTK_WIDGET(window)) ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+    GdkWindow* gdk_window = placed_by_window_manager(window);
     const auto client = gdk_window ? client_geometry(gdk_window) : std::nullopt;
     if (!client) return std::nullopt;
     return PhysicalSize{client->width, client->height};
