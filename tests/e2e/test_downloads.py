@@ -34,13 +34,14 @@ await window.dorvatak.listen('dt-download', (m) => window.__downloads.push(m.pay
 return true;"""
 
 
-def blob_download(name, text):
+def blob_download(name, text, then=""):
     return f"""
 const a = document.createElement('a');
 a.href = URL.createObjectURL(new Blob([{json.dumps(text)}], {{type: 'application/octet-stream'}}));
 a.download = {json.dumps(name)};
 document.body.appendChild(a);
 a.click();
+{then}
 return true;"""
 
 
@@ -257,10 +258,16 @@ def case_downloads_come_from_the_application_or_a_click():
         check(files_in(folder) == [], f"the foreign frame downloaded: {files_in(folder)}")
         check(server.evaluate("return window.__downloads;") == [], "the page heard of a foreign download")
 
-        # The application's own document: three on its own, the fourth and fifth refused.
+        # The application's own document: three on its own, the fourth and fifth refused. The
+        # engine keeps one navigation of a document waiting for the shell's answer and drops it
+        # when the document starts another, so each download starts only once the shell has
+        # taken the one before: a call over the bridge is answered after what the page sent
+        # ahead of it, and a beacon, which no download cancels, says the answer came.
         for index in range(5):
-            run_without_answer(server, blob_download(f"own-{index}.txt", f"own {index}"))
-            time.sleep(0.3)
+            run_without_answer(server, blob_download(
+                f"own-{index}.txt", f"own {index}",
+                then=f"await window.dorvatak.invoke('app.version'); navigator.sendBeacon('/taken-{index}');"))
+            wait_until(lambda: f"/taken-{index}" in server.posts, 20, what=f"the shell to take own-{index}.txt")
         wait_until(lambda: len(finished(server)) == 3, 20, what="three of the application's downloads")
         time.sleep(2)
         check(files_in(folder) == ["own-0.txt", "own-1.txt", "own-2.txt"], f"files: {files_in(folder)}")
