@@ -78,6 +78,16 @@ public:
         // launcher and show the installed icon.
         const std::string identifier(config::PackageInfo{}.bundle_identifier);
         g_set_prgname(identifier.c_str());
+        // With the web inspector's server named in the environment, WebKitGTK connects to it
+        // while GLib initializes the engine's first class, under GLib's lock of class
+        // initialization. Finding a proxy for that connection makes GIO's proxy resolver, which
+        // waits for the session bus; when a thread of dconf's (started by the toolkit's
+        // settings) is opening the bus at that moment, it waits for the same lock, and the shell
+        // hangs before it shows a window. Made first, before the toolkit starts any thread, the
+        // resolver is there when the engine asks for it.
+        if (g_getenv("WEBKIT_INSPECTOR_HTTP_SERVER") || g_getenv("WEBKIT_INSPECTOR_SERVER")) {
+            g_proxy_resolver_get_default();
+        }
         if (!gtk_init_check(nullptr, nullptr)) {
             return Result<Unit>::failure(std::string(text::failure_text(text::Failure::no_x11_display)));
         }

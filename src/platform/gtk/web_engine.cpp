@@ -79,13 +79,6 @@ WebEngine::WebEngine(const desktop::MainWindowSetup& setup)
     const auto& id = setup.bundle_identifier;
     const std::string data_dir = user_data_directory(id);
     const std::string cache_dir = user_cache_directory(id);
-    // With the web inspector's server named in the environment, WebKitGTK 2.54 connects to
-    // it while GLib initializes the engine's first class, under GLib's lock of class
-    // initialization. Finding a proxy for that connection makes GIO's proxy resolver, which
-    // waits for the session bus; when a thread of dconf's is opening the bus at that moment,
-    // it waits for the same lock, and the shell hangs before it shows a window. Made here,
-    // outside any class initialization, the resolver is there when the engine asks for it.
-    if (g_getenv("WEBKIT_INSPECTOR_HTTP_SERVER") || g_getenv("WEBKIT_INSPECTOR_SERVER")) g_proxy_resolver_get_default();
     data_manager_ = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
     context_ =
