@@ -12,8 +12,8 @@ window closed (a panel shows its status icon, so it is hidden), Chromium's minim
 shell, over the minute that ends 1, 6 and 10 minutes after its window went: CPU time
 (utime+stime) summed over its process tree, wake-ups a second (voluntary context switches of
 every thread) of the UI process and of the tree, and PSS of the tree at the minute's end. The
-page (bench/day_page.html) keeps a once-a-second clock and notes when each tick came, so the
-table also shows how far apart the hidden page's 1 s timer fired in each of those minutes.
+page (bench/idle_page.html, with bench/day_page_notes.js beside its script) keeps a
+once-a-second clock and notes when each tick came, so the table also shows how far apart the hidden page's 1 s timer fired in each of those minutes.
 
 After the ten minutes, what must stay immediate is timed: a message the server sends down the
 page's long poll (as a WebSocket or a fetch answer would bring one), from the server's send to
@@ -30,7 +30,6 @@ import queue
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -38,11 +37,12 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "bench"))
 from harness import AppServer, Session, TestFailure, wait_until  # noqa: E402
-from compare import PAGE_JOBS, chromium_command, profile_env, stop  # noqa: E402
+from compare import PAGE_JOBS, chromium_command, side_by_side_env, stop  # noqa: E402
 from lifecycle import PICTURES, XWatch, counter_delta, picture, tree_counters  # noqa: E402
 from process_tree import memory_kib  # noqa: E402
 
-PAGE = ROOT / "bench" / "day_page.html"
+PAGE = ROOT / "bench" / "idle_page.html"
+NOTES = ROOT / "bench" / "day_page_notes.js"
 MINUTES = (1, 6, 10)
 
 
@@ -67,7 +67,10 @@ def shells(build):
 
 
 def pages():
-    served = {"/": PAGE.read_bytes(), "/page_jobs.js": PAGE_JOBS.read_bytes()}
+    # The idle page of the other background table, with the notes of this one beside its script.
+    page = PAGE.read_bytes().replace(b'<script src="/page_jobs.js">',
+                                     b'<script src="/day_page_notes.js"></script>\n<script src="/page_jobs.js">', 1)
+    served = {"/": page, "/page_jobs.js": PAGE_JOBS.read_bytes(), "/day_page_notes.js": NOTES.read_bytes()}
     for i in range(PICTURES):
         served[f"/picture-{i}.png"] = picture(i)
     return served
@@ -78,18 +81,14 @@ def posted(server, path):
 
 
 def start_and_hide(session, server, shell):
-    profile = Path(tempfile.mkdtemp(prefix="profile-", dir=session.root))
-    env = profile_env(session, profile)
-    runtime = profile / "runtime"
-    runtime.mkdir(mode=0o700)
-    env["XDG_RUNTIME_DIR"] = str(runtime)
+    profile, env = side_by_side_env(session)
     env.update(shell.env)
     shell.env = env
     command = chromium_command(profile / "chromium") if shell.chromium else shell.command
-    before = len(posted(server, "/painted"))
+    before = len(posted(server, "/day-painted"))
     shell.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(lambda: len(posted(server, "/painted")) > before, 60, 0.05, what=f"{shell.name} paint")
-    shell.instance = posted(server, "/painted")[before]["instance"]
+    wait_until(lambda: len(posted(server, "/day-painted")) > before, 60, 0.05, what=f"{shell.name} paint")
+    shell.instance = posted(server, "/day-painted")[before]["instance"]
     watch = XWatch(session.display)
     try:
         window = wait_until(lambda: watch.active() or None, 20, 0.05, what=f"{shell.name}'s window focused")
@@ -101,7 +100,7 @@ def start_and_hide(session, server, shell):
     else:
         session.x("wmctrl", "-i", "-c", f"{window:#x}")
     wait_until(lambda: any(v["instance"] == shell.instance and v["state"] == "hidden"
-                           for v in posted(server, "/visibility")), 10, 0.05, what=f"{shell.name} hidden")
+                           for v in posted(server, "/day-visibility")), 10, 0.05, what=f"{shell.name} hidden")
     shell.hidden_at = time.monotonic()
 
 
@@ -193,7 +192,8 @@ def main():
             stop(shell.process)
 
     print(f"{len(running)} shells side by side, hidden (DorvaTak) or minimized (Chromium) for ten minutes; "
-          "the page (bench/day_page.html) shows 6 pictures, runs a once-a-second clock, a CSS animation and a "
+          "the page (bench/idle_page.html with bench/day_page_notes.js) shows 6 pictures, runs a once-a-second "
+          "clock, a CSS animation and a "
           "long poll of 15 s.")
     print()
     print("| Shell | minute after hiding | CPU of the tree (ms per minute) | wake-ups/s, UI process | wake-ups/s, tree "

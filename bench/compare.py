@@ -67,6 +67,18 @@ def profile_env(session, profile):
     return env
 
 
+def side_by_side_env(session):
+    """A fresh profile under the session's root, and its environment (profile_env) with a runtime
+    directory of its own too, so that copies of one shell started side by side do not hand
+    their launches over to each other; returns (profile, env)."""
+    profile = Path(tempfile.mkdtemp(prefix="profile-", dir=session.root))
+    env = profile_env(session, profile)
+    runtime = profile / "runtime"
+    runtime.mkdir(mode=0o700)
+    env["XDG_RUNTIME_DIR"] = str(runtime)
+    return profile, env
+
+
 def stop(process):
     """Ends `process` as a desktop's logout would, and for good if it does not go."""
     if process.poll() is not None:

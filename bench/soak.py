@@ -21,7 +21,6 @@ import shutil
 import ssl
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 from pathlib import Path
@@ -32,7 +31,7 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "bench"))
 from harness import ORIGIN, TLS_DIR, AppServer, Session, wait_until  # noqa: E402
-from compare import PAGE_JOBS, chromium_command, profile_env, stop  # noqa: E402
+from compare import PAGE_JOBS, chromium_command, side_by_side_env, stop  # noqa: E402
 from lifecycle import XWatch  # noqa: E402
 from process_tree import memory_kib  # noqa: E402
 from real_app_assets import assets  # noqa: E402
@@ -117,11 +116,7 @@ def sample(shell, began):
 
 
 def start(session, server, shell):
-    profile = Path(tempfile.mkdtemp(prefix="profile-", dir=session.root))
-    env = profile_env(session, profile)
-    runtime = profile / "runtime"
-    runtime.mkdir(mode=0o700)
-    env["XDG_RUNTIME_DIR"] = str(runtime)
+    profile, env = side_by_side_env(session)
     shell.env = env
     command = chromium_command(profile / "chromium") if shell.chromium else shell.command
     before = len(server.posts.get("/soak-painted", []))
