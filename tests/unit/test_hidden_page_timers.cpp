@@ -82,5 +82,14 @@ TEST(HiddenPageTimersLifetime, ATimerThatOutlivesThePolicyDoesNothing) {
     EXPECT_TRUE(app.controls.requests.empty());
 }
 
+TEST(HiddenPageTimersLifetime, ADesktopWithoutTimersKeepsTheUsualThrottling) {
+    FakeApplication app;
+    app.add_window("main");
+    window::HiddenPageTimers timers;
+    timers.visibility_changed(app, app.controls, false);
+    EXPECT_TRUE(app.timers.empty()) << "no wait is asked of a desktop that has no timers";
+    EXPECT_EQ(timers.throttling(), desktop::TimerThrottling::usual);
+}
+
 }  // namespace
 }  // namespace dorvatak

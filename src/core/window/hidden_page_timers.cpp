@@ -15,6 +15,8 @@ void HiddenPageTimers::visibility_changed(desktop::Application& app, desktop::Vi
         }
         return;
     }
+    // Without timers the usual throttling simply stays.
+    if (!app.facts().timers) return;
     // The window's controls are looked up again when the timer fires: the window may be gone.
     std::weak_ptr<std::uint64_t> current = hiding_;
     app.post_after(delay_, [this, current, hiding, &app] {
