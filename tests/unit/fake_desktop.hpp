@@ -232,28 +232,39 @@ private:
     static resources::RgbaImage red() { return {1, 1, {255, 0, 0, 255}}; }
 };
 
-// Remembers what it was asked to show and the activation callbacks that came with it.
+// Remembers what it was asked to show and the choices that came with it.
 class FakePresenter final : public desktop::MenuPresenter {
 public:
-    // Held weakly, as the presenter's contract says it must.
     struct Shown {
-        std::weak_ptr<resources::MenuNode> menu;
+        std::vector<desktop::MenuItemDescription> menu;
         std::string window;
         std::optional<desktop::MenuPosition> position;
-        Activated activated;
+        desktop::MenuChoice chosen;
+
+        // Chooses the entry reached by `path`, one index per level, as a user would.
+        void choose(const std::vector<std::size_t>& path) const {
+            const std::vector<desktop::MenuItemDescription>* level = &menu;
+            const desktop::MenuItemDescription* entry = nullptr;
+            for (const std::size_t index : path) {
+                entry = &level->at(index);
+                level = &entry->items;
+            }
+            if (entry) chosen(entry->id);
+        }
     };
     std::vector<Shown> popups;
-    std::vector<Shown> window_menus;
+    std::vector<Shown> window_menus;  // nullopt menus are taken-away bars, shown empty
     std::vector<std::string> about;
 
-    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, std::string_view window_label,
-                       std::optional<desktop::MenuPosition> position, Activated activated) override {
-        popups.push_back({menu, std::string(window_label), position, std::move(activated)});
+    Result<Unit> popup(std::vector<desktop::MenuItemDescription> menu, std::string_view window_label,
+                       std::optional<desktop::MenuPosition> position, desktop::MenuChoice chosen) override {
+        popups.push_back({std::move(menu), std::string(window_label), position, std::move(chosen)});
         return Unit{};
     }
-    void set_window_menu(std::string_view window_label, const std::shared_ptr<resources::MenuNode>& menu,
-                         Activated activated) override {
-        window_menus.push_back({menu, std::string(window_label), std::nullopt, std::move(activated)});
+    void set_window_menu(std::string_view window_label, std::optional<std::vector<desktop::MenuItemDescription>> menu,
+                         desktop::MenuChoice chosen) override {
+        window_menus.push_back({menu ? std::move(*menu) : std::vector<desktop::MenuItemDescription>{},
+                                std::string(window_label), std::nullopt, std::move(chosen)});
     }
     void show_about(std::string_view product_name, std::string_view version, std::string_view) override {
         about.push_back(std::string(product_name) + " " + std::string(version));

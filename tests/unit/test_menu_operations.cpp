@@ -253,14 +253,13 @@ TEST_F(MenuOperations, ChoosingAnItemTellsThePageAndTheMenuHandler) {
     ASSERT_TRUE(shown.position);
     EXPECT_EQ(shown.position->y, 20.5);
 
-    const auto choose = [&](const Json& handle) { shown.activated(std::static_pointer_cast<MenuItem>(node(handle))); };
     // As the setup routine does once it has found the main window.
     close_handling.install(window::MainWindow::present);
-    choose(check["handle"]);
-    choose(check["handle"]);
-    choose(show["handle"]);
-    choose(close["handle"]);
-    choose(quit["handle"]);
+    shown.choose({0});
+    shown.choose({0});
+    shown.choose({1});
+    shown.choose({2});
+    shown.choose({3});
     using fakes::Emitted;
     EXPECT_EQ(app.base.emitted, (std::vector<Emitted>{{"main", "dt-menu-item", {{"id", "mute"}, {"checked", true}}},
                                                       {"main", "dt-menu-item", {{"id", "mute"}, {"checked", false}}},
@@ -291,8 +290,8 @@ TEST_F(MenuOperations, DefaultMenuAndWindowMenus) {
     ASSERT_EQ(app.presenter.window_menus.size(), 2u);
     // The about item opens the dialog; edit items go to the web view.
     const Json edit = ok(call("menu.items", {{"handle", top[1]["handle"]}}));
-    app.presenter.window_menus[0].activated(std::static_pointer_cast<MenuItem>(node(help[0]["handle"])));
-    app.presenter.window_menus[0].activated(std::static_pointer_cast<MenuItem>(node(edit[3]["handle"])));
+    app.presenter.window_menus[0].choose({3, 0});
+    app.presenter.window_menus[0].choose({1, 3});
     EXPECT_EQ(app.presenter.about, std::vector<std::string>{"DorvaTak " + std::string(build::version)});
     EXPECT_EQ(app.details.requests, std::vector<std::string>{"edit(2)"});
     // macOS's own menus mean nothing here, but the handle is still checked.

@@ -7,29 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/menus.hpp"
 #include "icon.hpp"
-#include "resources/image.hpp"
-#include "resources/menu.hpp"
 
 namespace dorvatak::desktop {
-
-// One entry of a status icon's menu, by value: the backend keeps its own copy. A choice
-// reports the entry's `id`, which is unique within the menu it was given in.
-struct MenuItemDescription {
-    enum class Kind { item, check, icon, submenu, separator };
-
-    std::string id{};
-    std::string text{};
-    bool enabled = true;
-    Kind kind = Kind::item;
-    bool checked = false;  // a check item's
-    std::optional<resources::Accelerator> accelerator{};
-    std::shared_ptr<const resources::RgbaImage> icon{};  // an icon item's; the pixels never change
-    std::vector<MenuItemDescription> items{};            // a submenu's
-};
-
-// Hears the id of the menu entry the user chose.
-using MenuChoice = std::function<void(std::string_view item_id)>;
 
 struct TrayDescription {
     std::string id;

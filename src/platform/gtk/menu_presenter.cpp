@@ -236,10 +236,11 @@ void GtkMenuPresenter::close_popup() {
     popup_signals_.clear();
     if (popup_) gtk_widget_destroy(popup_.get());
     popup_.reset();
+    popup_model_.reset();
 }
 
-Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>& menu, std::string_view window_label,
-                                     std::optional<desktop::MenuPosition> position, Activated activated) {
+Result<Unit> GtkMenuPresenter::popup(std::vector<desktop::MenuItemDescription> menu, std::string_view window_label,
+                                     std::optional<desktop::MenuPosition> position, desktop::MenuChoice chosen) {
     MainWindow* main = windows_(window_label);
     if (!main) return menu_failure(text::Failure::menu_over_other_window);
     GtkWidget* toplevel = GTK_WIDGET(main->gtk_window());
@@ -251,9 +252,10 @@ Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>&
     close_popup();
     GtkWidget* widget = gtk_menu_new();
     popup_ = GObjectPtr<GtkWidget>::retain(widget);
+    // The widgets see their items weakly: the model lives as long as the pop-up.
+    popup_model_ = menu_model(menu);
     // Each item is shown as it is made; showing all at once would open every submenu's widgets.
-    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, std::make_shared<const Activated>(std::move(activated)),
-                    alive_.watcher());
+    fill_menu_shell(GTK_MENU_SHELL(widget), *popup_model_, reporting_ids(std::move(chosen)), alive_.watcher());
     gtk_widget_show(widget);
     gtk_menu_attach_to_widget(GTK_MENU(widget), toplevel, nullptr);
     popup_signals_.emplace_back(
@@ -294,8 +296,9 @@ Result<Unit> GtkMenuPresenter::popup(const std::shared_ptr<resources::MenuNode>&
     return Unit{};
 }
 
-void GtkMenuPresenter::set_window_menu(std::string_view window_label, const std::shared_ptr<resources::MenuNode>& menu,
-                                       Activated activated) {
+void GtkMenuPresenter::set_window_menu(std::string_view window_label,
+                                       std::optional<std::vector<desktop::MenuItemDescription>> menu,
+                                       desktop::MenuChoice chosen) {
     MainWindow* main = windows_(window_label);
     if (!main) return;
     if (bar_) {
@@ -318,28 +321,14 @@ void GtkMenuPresenter::set_window_menu(std::string_view window_label, const std:
     }
 
     bar_ = std::make_unique<MenuBar>();
-    bar_->menu = menu;
-    bar_->activated = std::make_shared<const Activated>(std::move(activated));
+    bar_->model = menu_model(*menu);
+    bar_->activated = reporting_ids(std::move(chosen));
     bar_->window.reset(GTK_WIDGET(gtk_window));
     bar_->box.reset(box);
-    bar_->subscription = menu->observe([this] {
-        if (!bar_ || bar_->rebuild_source) return;
-        bar_->rebuild_source.reset(g_idle_add(&GtkMenuPresenter::on_rebuild, this));
-    });
     rebuild(*bar_);
 }
 
-gboolean GtkMenuPresenter::on_rebuild(gpointer self) {
-    auto* presenter = static_cast<GtkMenuPresenter*>(self);
-    if (!presenter->bar_) return G_SOURCE_REMOVE;
-    presenter->bar_->rebuild_source.ended();
-    presenter->rebuild(*presenter->bar_);
-    if (presenter->bar_ && presenter->bar_->menu.expired()) presenter->bar_.reset();
-    return G_SOURCE_REMOVE;
-}
-
 void GtkMenuPresenter::remove_bar(MenuBar& bar) {
-    bar.rebuild_source.reset();
     if (GtkWidget* old = bar.bar.get()) gtk_widget_destroy(old);
     if (bar.accelerators && bar.window.get()) {
         gtk_window_remove_accel_group(GTK_WINDOW(bar.window.get()), bar.accelerators.get());
@@ -348,13 +337,12 @@ void GtkMenuPresenter::remove_bar(MenuBar& bar) {
 }
 
 void GtkMenuPresenter::rebuild(MenuBar& bar) {
-    auto menu = bar.menu.lock();
     remove_bar(bar);
-    if (!menu || !bar.window.get() || !bar.box.get()) return;
+    if (!bar.model || !bar.window.get() || !bar.box.get()) return;
     bar.accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
     gtk_window_add_accel_group(GTK_WINDOW(bar.window.get()), bar.accelerators.get());
     GtkWidget* widget = gtk_menu_bar_new();
-    fill_menu_shell(GTK_MENU_SHELL(widget), *menu, bar.activated, alive_.watcher(), bar.accelerators.get());
+    fill_menu_shell(GTK_MENU_SHELL(widget), *bar.model, bar.activated, alive_.watcher(), bar.accelerators.get());
     gtk_box_pack_start(GTK_BOX(bar.box.get()), widget, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(bar.box.get()), widget, 0);
     gtk_widget_show(widget);

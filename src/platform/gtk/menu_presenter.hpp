@@ -4,10 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "desktop/menus.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_window.hpp"
+#include "platform/gtk/tray/menu_model.hpp"
 
 namespace dorvatak::gtk {
 
@@ -33,10 +36,10 @@ public:
     GtkMenuPresenter& operator=(const GtkMenuPresenter&) = delete;
     ~GtkMenuPresenter() override;
 
-    Result<Unit> popup(const std::shared_ptr<resources::MenuNode>& menu, std::string_view window_label,
-                       std::optional<desktop::MenuPosition> position, Activated activated) override;
-    void set_window_menu(std::string_view window_label, const std::shared_ptr<resources::MenuNode>& menu,
-                         Activated activated) override;
+    Result<Unit> popup(std::vector<desktop::MenuItemDescription> menu, std::string_view window_label,
+                       std::optional<desktop::MenuPosition> position, desktop::MenuChoice chosen) override;
+    void set_window_menu(std::string_view window_label, std::optional<std::vector<desktop::MenuItemDescription>> menu,
+                         desktop::MenuChoice chosen) override;
     void show_about(std::string_view product_name, std::string_view version, std::string_view description) override;
 
 private:
@@ -44,25 +47,24 @@ private:
     // destroyed the widget.
     using WidgetWatch = GObjectWatch<GtkWidget>;
 
+    // The bar's menu is the presenter's own copy of the description it was last given.
     struct MenuBar {
-        std::weak_ptr<resources::MenuNode> menu;
+        std::shared_ptr<resources::Menu> model;
         std::shared_ptr<const Activated> activated;
-        resources::MenuSubscription subscription;
         WidgetWatch window;
         WidgetWatch box;  // holds the bar above the web view; owned by the window
         WidgetWatch bar;  // owned by the box
         GObjectPtr<GtkAccelGroup> accelerators;
-        SourceId rebuild_source;
     };
 
     void rebuild(MenuBar& bar);
     void remove_bar(MenuBar& bar);
-    static gboolean on_rebuild(gpointer self);
     void close_popup();
 
     WindowLookup windows_;
     std::unique_ptr<MenuBar> bar_;
     GObjectPtr<GtkWidget> popup_;
+    std::shared_ptr<resources::Menu> popup_model_;  // what the open pop-up's items stand for
     std::vector<SignalConnection> popup_signals_;
     SourceId popup_cleanup_;
     Liveness alive_;

@@ -153,13 +153,22 @@ void PopupWindow::update_title() {
     gtk_window_set_title(window_, text.c_str());
 }
 
+// The same decision as in the main window: the page sees a key first where it may keep it,
+// and the shell acts on what comes back unhandled.
 gboolean PopupWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer opaque) {
     auto* self = static_cast<PopupWindow*>(opaque);
-    const auto command = keys::command_for(chord_of(event));
-    if (!command) return FALSE;
-    // The page sees the key first, as in the main window.
-    if (keys::page_sees_first(*command) && gtk_window_propagate_key_event(self->window_, event)) return TRUE;
-    self->shell_key(*command);
+    const keys::Chord chord = chord_of(event);
+    auto decision = keys::decide_key(chord, keys::KeyPass::arriving);
+    switch (decision.verdict) {
+    case keys::KeyVerdict::not_ours: return FALSE;
+    case keys::KeyVerdict::taken:
+        if (decision.command) self->shell_key(*decision.command);
+        return TRUE;
+    case keys::KeyVerdict::offer_to_page: break;
+    }
+    if (gtk_window_propagate_key_event(self->window_, event)) return TRUE;
+    decision = keys::decide_key(chord, keys::KeyPass::left_by_page);
+    if (decision.command) self->shell_key(*decision.command);
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "menus/page_menu.hpp"
 #include "page_calls/arguments/arguments.hpp"
 #include "page_calls/arguments/bounded_text.hpp"
 #include "page_calls/operations/image_codec_of.hpp"
@@ -288,10 +289,10 @@ std::optional<ItemPtr> item_of_kind(OperationContext& context, Invocation& invoc
     return item;
 }
 
-desktop::MenuPresenter* presenter_or_reject(Invocation& invocation, Application& app) {
-    if (app.facts().menus) return &app.menu_presenter();
+bool menus_or_reject(Invocation& invocation, Application& app) {
+    if (app.facts().menus) return true;
     reject(invocation, FailureCode::failed, "`" + invocation.command + "` is not available on this desktop");
-    return nullptr;
+    return false;
 }
 
 // Shows `node` as the bar of the window named by `label`.
@@ -303,9 +304,8 @@ void set_window_menu(OperationContext& context, Invocation& invocation, Applicat
                       dispatch::invalid_args_text(invocation.command, "label",
                                                   "there is no window labelled " + Json(label).dump()));
     }
-    auto* presenter = presenter_or_reject(invocation, app);
-    if (!presenter) return;
-    presenter->set_window_menu(window->label(), node, menu_activation(context, app));
+    if (!menus_or_reject(invocation, app)) return;
+    menus::show_as_window_menu(app, window->label(), node, menu_activation(context, app));
     resolve(invocation, nullptr);
 }
 
@@ -438,11 +438,11 @@ void popup(Invocation& invocation, Application& app, OperationContext& context) 
             invocation, FailureCode::invalid_args,
             dispatch::invalid_args_text(command, "label", "there is no window labelled " + Json(window_label).dump()));
     }
-    auto* presenter = presenter_or_reject(invocation, app);
-    if (!presenter) return;
+    if (!menus_or_reject(invocation, app)) return;
     std::optional<desktop::MenuPosition> position;
     if (x->has_value()) position = desktop::MenuPosition{**x, **y};
-    if (auto shown = presenter->popup(node, window->label(), position, menu_activation(context, app)); !shown) {
+    if (auto shown = menus::popup_page_menu(app, *node, window->label(), position, menu_activation(context, app));
+        !shown) {
         return reject(invocation, FailureCode::failed, shown.error());
     }
     resolve(invocation, nullptr);

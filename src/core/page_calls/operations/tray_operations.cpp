@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "menus/page_menu.hpp"
 #include "page_calls/arguments/arguments.hpp"
 #include "page_calls/arguments/bounded_text.hpp"
 #include "page_calls/operations/image_codec_of.hpp"
@@ -9,7 +10,6 @@
 #include "page_calls/operations/operation_replies.hpp"
 #include "page_calls/operations/operation_table.hpp"
 #include "resources/resource_arguments.hpp"
-#include "tray/page_tray_menu.hpp"
 #include "tray/tray_menu.hpp"
 
 namespace dorvatak::operations {
@@ -93,7 +93,7 @@ void apply_icon(desktop::Tray& tray, Application& app, const std::shared_ptr<con
 
 void apply_menu(OperationContext& context, Application& app, const TrayPtr& tray,
                 std::shared_ptr<resources::Menu> menu) {
-    tray::show_page_menu(app, tray, std::move(menu), menu_activation(context, app));
+    menus::show_on_tray(app, tray, std::move(menu), menu_activation(context, app));
 }
 
 // Operations that only take the icon's handle and one value.

@@ -5,11 +5,7 @@ namespace dorvatak::gtk {
 Result<std::unique_ptr<GtkTray>> GtkTray::create(desktop::TrayDescription description, unsigned serial,
                                                  std::function<void(std::string_view item_id)> on_activated) {
     std::unique_ptr<GtkTray> tray(new GtkTray(description));
-    TrayMenu menu{menu_model(description.menu),
-                  std::make_shared<const desktop::MenuPresenter::Activated>(
-                      [on_activated = std::move(on_activated)](const std::shared_ptr<resources::MenuItem>& item) {
-                          if (item && on_activated) on_activated(item->id());
-                      })};
+    TrayMenu menu{menu_model(description.menu), reporting_ids(std::move(on_activated))};
     tray->popup_.set_menu(menu);
 
     // Without a session bus only the XEmbed icon can show the tray; that is not a failure.
@@ -73,11 +69,7 @@ void GtkTray::set_menu(std::vector<desktop::MenuItemDescription> menu, desktop::
     // The icon keeps the description, and a model of its own built from it for the renderers;
     // a choice reports the entry's id.
     page_menu_ = std::move(menu);
-    TrayMenu shown{page_menu_.empty() ? nullptr : menu_model(page_menu_),
-                   std::make_shared<const desktop::MenuPresenter::Activated>(
-                       [chosen = std::move(chosen)](const std::shared_ptr<resources::MenuItem>& item) {
-                           if (item && chosen) chosen(item->id());
-                       })};
+    TrayMenu shown{page_menu_.empty() ? nullptr : menu_model(page_menu_), reporting_ids(std::move(chosen))};
     popup_.set_menu(shown);
     if (dbus_menu_) dbus_menu_->set_menu(std::move(shown));
 }

@@ -41,6 +41,13 @@ std::shared_ptr<resources::Menu> menu_model(const std::vector<desktop::MenuItemD
     return menu;
 }
 
+std::shared_ptr<const desktop::MenuPresenter::Activated> reporting_ids(desktop::MenuChoice chosen) {
+    return std::make_shared<const desktop::MenuPresenter::Activated>(
+        [chosen = std::move(chosen)](const std::shared_ptr<resources::MenuItem>& item) {
+            if (item && chosen) chosen(item->id());
+        });
+}
+
 std::string literal_menu_label(std::string_view text) {
     std::string label;
     label.reserve(text.size());

@@ -17,9 +17,12 @@ struct TrayMenu {
     std::shared_ptr<const desktop::MenuPresenter::Activated> activated;
 };
 
-// A status icon's menu description as a model of the icon's own, so that one renderer shows
+// A menu description as a model of the backend's own, so that one renderer shows
 // every menu. Ids stay as given.
 std::shared_ptr<resources::Menu> menu_model(const std::vector<desktop::MenuItemDescription>& items);
+
+// What choosing an item of such a model does: `chosen` hears the item's id.
+std::shared_ptr<const desktop::MenuPresenter::Activated> reporting_ids(desktop::MenuChoice chosen);
 
 // The texts that menus take as mnemonics ("_Open") are meant literally here: every
 // underscore is doubled, so that a text reaches the user as it was given.
