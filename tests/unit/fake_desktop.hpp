@@ -391,6 +391,12 @@ public:
     std::optional<Monitor> primary;
     std::map<desktop::UserDirectory, std::string> directories;
     std::string version = "GTK 3.24, WebKitGTK 2.50";
+    // The desktop as the page is told of it.
+    desktop::Session session = desktop::Session::x11;
+    desktop::StatusIconHost status_icon_host = desktop::StatusIconHost::none;
+    std::optional<desktop::NotificationServer> notification_server;
+    std::optional<bool> launcher_count;
+    desktop::ColorScheme color_scheme = desktop::ColorScheme::light;
 
     desktop::DesktopFacts facts() const override {
         return {.notifications = has_notifications,
@@ -398,7 +404,12 @@ public:
                 .timers = has_timers,
                 .image_decoding = has_codec,
                 .menus = has_presenter,
-                .window_details = has_details};
+                .window_details = has_details,
+                .session = session,
+                .status_icon_host = status_icon_host,
+                .notification_server = notification_server,
+                .launcher_count = launcher_count,
+                .color_scheme = color_scheme};
     }
 
     desktop::Window* window(std::string_view label) override {

@@ -133,6 +133,7 @@ public:
     bool wheel_turned(desktop::Application&, desktop::Window&, const keys::Wheel&) override { return false; }
     void permission_requested(desktop::Application&, desktop::PermissionRequest) override {}
     permissions::State permission_state(const permissions::StateQuery&) override { return permissions::State::denied; }
+    void desktop_changed(desktop::Application&) override {}
     void exiting(desktop::Application&) override {}
 };
 

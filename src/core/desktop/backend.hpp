@@ -84,6 +84,9 @@ public:
     // A document asked what it would get for a permission (the Permissions API); the answer
     // is given at once. What nobody answers reads as refused.
     virtual permissions::State permission_state(const permissions::StateQuery& query) = 0;
+    // One of the facts the page is told of the desktop changed (Application::facts()): a
+    // panel came or went, another notification server, another colour scheme.
+    virtual void desktop_changed(Application& app) = 0;
     // The loop is ending; windows still exist and can be queried.
     virtual void exiting(Application& app) = 0;
 };

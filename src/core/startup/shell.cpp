@@ -208,6 +208,10 @@ void Shell::page_changed(desktop::Application&, std::string_view) {
     listeners_.clear();
 }
 
+void Shell::desktop_changed(desktop::Application&) {
+    // Every reaction to a change of the desktop's facts starts here.
+}
+
 void Shell::exiting(desktop::Application& app) {
     // The services see the exit in the order they were registered: the single-instance
     // guard gives up its socket first, then the window state is written.

@@ -48,6 +48,7 @@ public:
     bool wheel_turned(desktop::Application& app, desktop::Window& window, const keys::Wheel& wheel) override;
     void permission_requested(desktop::Application& app, desktop::PermissionRequest request) override;
     permissions::State permission_state(const permissions::StateQuery& query) override;
+    void desktop_changed(desktop::Application& app) override;
     void exiting(desktop::Application& app) override;
 
     // The first copy's own command line, program path first: a deep link among the

@@ -19,6 +19,12 @@ std::optional<std::string> special(GUserDirectory directory) {
 
 }  // namespace
 
+desktop::Session display_session() {
+    // The shell asks GDK for X11 first; a Wayland display is what anything else is here.
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display) ? desktop::Session::x11 : desktop::Session::wayland;
+}
+
 std::optional<PhysicalPosition> pointer_position() {
     GdkDisplay* display = gdk_display_get_default();
     if (display && GDK_IS_X11_DISPLAY(display)) {

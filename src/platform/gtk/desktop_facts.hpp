@@ -3,12 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "desktop/desktop_facts.hpp"
 #include "desktop/user_directories.hpp"
 #include "geometry.hpp"
 
 namespace dorvatak::gtk {
 
 // Facts about the desktop as a whole, read from GDK and GLib each time.
+
+// The window system of the default display.
+desktop::Session display_session();
 
 // The pointer in desktop pixels.
 std::optional<PhysicalPosition> pointer_position();

@@ -19,7 +19,19 @@ desktop::DesktopFacts GtkApplication::facts() const {
             .timers = true,
             .image_decoding = true,
             .menus = true,
-            .window_details = true};
+            .window_details = true,
+            .session = display_session(),
+            .status_icon_host = status_icon_host(),
+            .notification_server = std::nullopt,
+            .launcher_count = std::nullopt};
+}
+
+desktop::StatusIconHost GtkApplication::status_icon_host() const {
+    // The shell's own icons tell; a page's icon is shown by the same panel as they are.
+    for (const auto& [id, tray] : trays_) {
+        if (const auto host = tray->host(); host != desktop::StatusIconHost::none) return host;
+    }
+    return desktop::StatusIconHost::none;
 }
 
 desktop::Window* GtkApplication::window(std::string_view label) {
@@ -41,10 +53,14 @@ Result<Unit> GtkApplication::create_tray(desktop::TrayDescription description) {
     const std::string id = description.id;
     if (trays_.contains(id))
         return Result<Unit>::failure(text::filled_text(text::failure_text(text::Failure::tray_id_taken), {id}));
-    auto tray = GtkTray::create(std::move(description), ++tray_serial_,
-                                [this, alive = alive_.watcher()](std::string_view item_id) {
-                                    if (!alive.expired()) menu_item_activated(item_id);
-                                });
+    auto tray = GtkTray::create(
+        std::move(description), ++tray_serial_,
+        [this, alive = alive_.watcher()](std::string_view item_id) {
+            if (!alive.expired()) menu_item_activated(item_id);
+        },
+        [this] {
+            if (events_) events_->desktop_changed(*this);
+        });
     if (!tray) return Result<Unit>::failure(tray.error());
     trays_[id] = std::move(tray).value();
     return Unit{};

@@ -13,6 +13,7 @@
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/main_window_details.hpp"
 #include "platform/gtk/menu_presenter.hpp"
+#include "platform/gtk/tray/gtk_tray.hpp"
 
 namespace dorvatak::gtk {
 
@@ -68,6 +69,8 @@ public:
     void menu_item_activated(std::string_view item_id);
 
 private:
+    desktop::StatusIconHost status_icon_host() const;
+
     // The service while no notification server could be reached at start: it shows nothing,
     // and facts() says so.
     class NoNotifications final : public desktop::Notifications {
@@ -83,7 +86,7 @@ private:
     GMainLoop* loop_;
     MainWindow* main_window_ = nullptr;
     BridgeTransport* main_bridge_ = nullptr;
-    std::map<std::string, std::unique_ptr<desktop::Tray>, std::less<>> trays_;
+    std::map<std::string, std::unique_ptr<GtkTray>, std::less<>> trays_;
     unsigned tray_serial_ = 0;
     desktop::ShellEvents* events_ = nullptr;
     desktop::PermissionPrompt* permission_prompt_ = nullptr;

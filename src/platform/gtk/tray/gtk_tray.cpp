@@ -3,8 +3,10 @@
 namespace dorvatak::gtk {
 
 Result<std::unique_ptr<GtkTray>> GtkTray::create(desktop::TrayDescription description, unsigned serial,
-                                                 std::function<void(std::string_view item_id)> on_activated) {
+                                                 std::function<void(std::string_view item_id)> on_activated,
+                                                 std::function<void()> host_changed) {
     std::unique_ptr<GtkTray> tray(new GtkTray(description));
+    tray->host_changed_ = std::move(host_changed);
     TrayMenu menu{menu_model(description.menu), reporting_ids(std::move(on_activated))};
     tray->popup_.set_menu(menu);
 
@@ -32,7 +34,8 @@ Result<std::unique_ptr<GtkTray>> GtkTray::create(desktop::TrayDescription descri
 
 GtkTray::GtkTray(desktop::TrayDescription& description)
     : appearance_{description.id, TrayIconImage(description.icon), "", description.tooltip, true, true},
-      fallback_(appearance_, [this] { popup_.popup(); }) {}
+      fallback_(
+          appearance_, [this] { popup_.popup(); }, [this] { report_host(); }) {}
 
 GtkTray::~GtkTray() {
     // The item refers to the appearance and the menus; it leaves the bus first.
@@ -45,7 +48,23 @@ void GtkTray::show_menu(StatusNotifierItem::MenuButton button) {
     popup_.popup();
 }
 
-void GtkTray::refresh_fallback() { fallback_.update(!item_ || item_->shown() == false); }
+void GtkTray::refresh_fallback() {
+    fallback_.update(!item_ || item_->shown() == false);
+    report_host();
+}
+
+desktop::StatusIconHost GtkTray::host() const {
+    if (item_ && item_->shown().value_or(false)) return desktop::StatusIconHost::status_notifier;
+    if (fallback_.embedded()) return desktop::StatusIconHost::xembed;
+    return desktop::StatusIconHost::none;
+}
+
+void GtkTray::report_host() {
+    const auto now = host();
+    if (now == reported_host_) return;
+    reported_host_ = now;
+    if (host_changed_) host_changed_();
+}
 
 void GtkTray::set_title(std::string_view title) {
     appearance_.title = title;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/desktop_facts.hpp"
 #include "desktop/tray.hpp"
 #include "platform/gtk/tray/dbus_menu.hpp"
 #include "platform/gtk/tray/popup_menu.hpp"
@@ -27,8 +28,10 @@ public:
     // The description's items become the menu; a choice reports the item's identifier from
     // the loop's next turn. `serial` tells this icon's objects on the bus apart from other
     // icons' of the process.
+    // `host_changed` hears when what shows the icon changes (see host()).
     static Result<std::unique_ptr<GtkTray>> create(desktop::TrayDescription description, unsigned serial,
-                                                   std::function<void(std::string_view item_id)> on_activated);
+                                                   std::function<void(std::string_view item_id)> on_activated,
+                                                   std::function<void()> host_changed = {});
     ~GtkTray() override;
 
     std::string_view id() const override { return appearance_.id; }
@@ -39,12 +42,16 @@ public:
     void set_visible(bool visible) override;
     void set_menu_on_left_click(bool on) override;
     bool shown_by_desktop() const override;
+    // What shows the icon in a panel now, visible or not: a status notifier host, else an
+    // XEmbed system tray, else nothing.
+    desktop::StatusIconHost host() const;
 
 private:
     explicit GtkTray(desktop::TrayDescription& description);
     void show_menu(StatusNotifierItem::MenuButton button);
     // The XEmbed icon shows while no panel shows the item (and not before the bus has told).
     void refresh_fallback();
+    void report_host();
 
     TrayAppearance appearance_;
     std::vector<desktop::MenuItemDescription> page_menu_;  // the page's menu, as last given
@@ -53,6 +60,8 @@ private:
     GObjectPtr<GDBusConnection> bus_;
     std::unique_ptr<DbusMenu> dbus_menu_;
     std::unique_ptr<StatusNotifierItem> item_;
+    std::function<void()> host_changed_;
+    desktop::StatusIconHost reported_host_ = desktop::StatusIconHost::none;
 };
 
 }  // namespace dorvatak::gtk

@@ -6,13 +6,16 @@ namespace dorvatak::gtk {
 // way into a system tray of that kind.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
-XembedStatusIcon::XembedStatusIcon(const TrayAppearance& appearance, std::function<void()> menu_requested)
+XembedStatusIcon::XembedStatusIcon(const TrayAppearance& appearance, std::function<void()> menu_requested,
+                                   std::function<void()> embedding_changed)
     : appearance_(appearance),
       menu_requested_(std::move(menu_requested)),
+      embedding_changed_(std::move(embedding_changed)),
       icon_(GObjectPtr<GtkStatusIcon>::adopt(gtk_status_icon_new())) {
     gtk_status_icon_set_visible(icon_.get(), FALSE);
     signals_.emplace_back(icon_.get(), "activate", &XembedStatusIcon::on_click, this);
     signals_.emplace_back(icon_.get(), "popup-menu", &XembedStatusIcon::on_popup, this);
+    signals_.emplace_back(icon_.get(), "notify::embedded", &XembedStatusIcon::on_embedded, this);
 }
 
 XembedStatusIcon::~XembedStatusIcon() {
@@ -46,6 +49,11 @@ void XembedStatusIcon::on_click(GtkStatusIcon*, gpointer self) {
 void XembedStatusIcon::on_popup(GtkStatusIcon*, guint, guint, gpointer self) {
     auto* icon = static_cast<XembedStatusIcon*>(self);
     if (icon->menu_requested_) icon->menu_requested_();
+}
+
+void XembedStatusIcon::on_embedded(GtkStatusIcon*, GParamSpec*, gpointer self) {
+    auto* icon = static_cast<XembedStatusIcon*>(self);
+    if (icon->embedding_changed_) icon->embedding_changed_();
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS

@@ -15,7 +15,9 @@ namespace dorvatak::gtk {
 // opens the menu, and the left one too while the appearance says so.
 class XembedStatusIcon {
 public:
-    XembedStatusIcon(const TrayAppearance& appearance, std::function<void()> menu_requested);
+    // `embedding_changed` hears when a system tray takes the icon in or lets it go.
+    XembedStatusIcon(const TrayAppearance& appearance, std::function<void()> menu_requested,
+                     std::function<void()> embedding_changed);
     ~XembedStatusIcon();
     XembedStatusIcon(const XembedStatusIcon&) = delete;
     XembedStatusIcon& operator=(const XembedStatusIcon&) = delete;
@@ -29,9 +31,11 @@ public:
 private:
     static void on_click(GtkStatusIcon*, gpointer self);
     static void on_popup(GtkStatusIcon*, guint button, guint time, gpointer self);
+    static void on_embedded(GtkStatusIcon*, GParamSpec*, gpointer self);
 
     const TrayAppearance& appearance_;
     std::function<void()> menu_requested_;
+    std::function<void()> embedding_changed_;
     GObjectPtr<GtkStatusIcon> icon_;
     std::vector<SignalConnection> signals_;
 };
