@@ -56,6 +56,7 @@ public:
         shares.push_back(share);
     }
     void notify(const desktop::DownloadNotification& notification) override { notices.push_back(notification); }
+    std::string process_tag() override { return "4242"; }
 };
 
 constexpr const char* app_page = "https://app.example/home";
@@ -67,7 +68,9 @@ protected:
     fakes::FakeApplication app;
     FakeDesk desk;
     Clock::time_point now{};
-    DownloadHandler handler{scope, app, desk, "DorvaTak", "4242", [this] { return now; }};
+    DownloadHandler handler{scope, "DorvaTak", [this] { return now; }};
+
+    DownloadHandlerTest() { handler.desk_opened(app, desk); }
 
     // A download the application's page started itself, through to the engine's question of
     // where to write.
@@ -109,7 +112,8 @@ TEST_F(DownloadHandlerTest, ResponsesAreJudgedByTheirDocumentAndTheGestureThatAs
          ResponseVerdict::refuse},
     };
     for (const auto& c : cases) {
-        DownloadHandler fresh{scope, app, desk, "DorvaTak", "1", [this] { return now; }};
+        DownloadHandler fresh{scope, "DorvaTak", [this] { return now; }};
+        fresh.desk_opened(app, desk);
         fresh.document_committed(c.committed);
         fresh.navigation_asked(app_file, c.gesture);
         now += c.later;
@@ -207,7 +211,8 @@ TEST_F(DownloadHandlerTest, TheFinishedFileNeverReplacesAnother) {
         for (const auto& n : c.raced) fresh_desk.raced.push_back("/home/u/Downloads/" + n);
         fresh_desk.moves_fail = c.moves_fail;
         fakes::FakeApplication fresh_app;
-        DownloadHandler fresh{scope, fresh_app, fresh_desk, "DorvaTak", "4242"};
+        DownloadHandler fresh{scope, "DorvaTak"};
+        fresh.desk_opened(fresh_app, fresh_desk);
         fresh.document_committed(app_page);
         const auto id = fresh.started(app_file, true);
         ASSERT_TRUE(id) << c.name;
@@ -272,9 +277,20 @@ TEST_F(DownloadHandlerTest, DownloadsUnderWayWhenTheWindowGoesLeaveNothingHalfWr
     const auto first = start("a.txt");
     start("b.txt");
     handler.finished(first);
-    handler.abandon_all();
+    handler.desk_closing();
     EXPECT_EQ(desk.removed, std::vector<std::string>{"/home/u/İndirilenler/.b.txt.4242-2.part"});
     EXPECT_TRUE(desk.files.contains("/home/u/İndirilenler/a.txt"));
+}
+
+TEST_F(DownloadHandlerTest, WithoutAnOpenDeskTheEngineCancelsEveryDownload) {
+    DownloadHandler unopened{scope, "DorvaTak", [this] { return now; }};
+    unopened.document_committed(app_page);
+    EXPECT_FALSE(unopened.started("blob:https://app.example/5f1c", true));
+
+    handler.desk_closing();
+    handler.document_committed(app_page);
+    EXPECT_FALSE(handler.started("blob:https://app.example/5f1c", true));
+    EXPECT_TRUE(app.emitted.empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "config/app_config.hpp"
 #include "desktop/application.hpp"
+#include "desktop/downloads.hpp"
 #include "desktop/engine_versions.hpp"
 #include "desktop/hand_over.hpp"
 #include "desktop/navigation.hpp"
@@ -103,6 +104,8 @@ struct MainWindowSetup {
     // What the windows' navigations, new windows, failed loads and ended web processes
     // reach; the desktop carries out what it answers.
     NavigationEvents& navigation;
+    // What the main window's downloads reach; the desktop opens its desk to it.
+    DownloadEvents& downloads;
     std::string bundle_identifier;
     std::string test_cert_pem;  // trusted for the origin's host; empty in release builds
     // The embedded pages, served under the local scheme.

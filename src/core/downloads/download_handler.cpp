@@ -26,15 +26,14 @@ constexpr int move_attempts = 5;
 
 }  // namespace
 
-DownloadHandler::DownloadHandler(const navigation::AppScope& scope, desktop::Application& app,
-                                 desktop::DownloadDesk& desk, std::string base_title, std::string unique_prefix,
+DownloadHandler::DownloadHandler(const navigation::AppScope& scope, std::string base_title,
                                  std::function<Clock::time_point()> now)
-    : app_(app),
-      desk_(desk),
-      base_title_(std::move(base_title)),
-      unique_prefix_(std::move(unique_prefix)),
-      now_(std::move(now)),
-      gate_(scope) {}
+    : base_title_(std::move(base_title)), now_(std::move(now)), gate_(scope) {}
+
+void DownloadHandler::desk_opened(desktop::Application& app, desktop::DownloadDesk& desk) {
+    app_ = &app;
+    desk_ = &desk;
+}
 
 void DownloadHandler::navigation_asked(std::string address, bool user_gesture) {
     asked_.push_back({std::move(address), user_gesture, now_()});
@@ -71,6 +70,7 @@ ResponseVerdict DownloadHandler::response_arrived(std::string_view address, bool
 }
 
 std::optional<std::int64_t> DownloadHandler::started(std::string_view address, bool main_window) {
+    if (!desk_) return std::nullopt;
     if (const auto admitted = admitted_.find(address); admitted != admitted_.end()) {
         admitted_.erase(admitted);
     } else {
@@ -89,9 +89,9 @@ std::optional<std::int64_t> DownloadHandler::started(std::string_view address, b
 }
 
 std::string DownloadHandler::downloads_folder() {
-    if (auto folder = desk_.downloads_directory()) return *folder;
+    if (auto folder = desk_->downloads_directory()) return *folder;
     // The folder the XDG user directories name by default when the user has none set.
-    return desk_.home_directory() + "/Downloads";
+    return desk_->home_directory() + "/Downloads";
 }
 
 Destination DownloadHandler::destination_asked(std::int64_t id, std::string_view suggested,
@@ -100,15 +100,15 @@ Destination DownloadHandler::destination_asked(std::int64_t id, std::string_view
     if (it == active_.end()) return {{}, true};
     Active& active = it->second;
     active.folder = downloads_folder();
-    desk_.make_directory(active.folder);
+    desk_->make_directory(active.folder);
     active.name = safe_download_name(suggested);
-    const std::string unique = unique_prefix_ + "-" + std::to_string(id);
+    const std::string unique = desk_->process_tag() + "-" + std::to_string(id);
     active.partial = active.folder + "/" + partial_name(active.name, unique);
     active.announced = true;
-    app_.emit(window::main_label, download_event, tracker_.started(id, active.name, declared));
+    app_->emit(window::main_label, download_event, tracker_.started(id, active.name, declared));
     show_progress();
     // A size that cannot fit ends the download now rather than with a full disk.
-    if (!fits_free_space(declared, desk_.free_space(active.folder))) {
+    if (!fits_free_space(declared, desk_->free_space(active.folder))) {
         active.no_room = true;
         return {active.partial, true};
     }
@@ -120,7 +120,7 @@ void DownloadHandler::received(std::int64_t id, std::uint64_t received, std::opt
     if (it == active_.end() || !it->second.announced) return;
     const auto payload = tracker_.progressed(id, received, declared);
     if (!payload) return;
-    app_.emit(window::main_label, download_event, *payload);
+    app_->emit(window::main_label, download_event, *payload);
     show_progress();
 }
 
@@ -139,19 +139,22 @@ void DownloadHandler::finished(std::int64_t id) {
     complete(id, it->second);
 }
 
-void DownloadHandler::abandon_all() {
+void DownloadHandler::desk_closing() {
+    if (!desk_) return;
     for (const auto& [id, active] : active_) {
-        if (!active.partial.empty()) desk_.remove_unfinished(active.partial);
+        if (!active.partial.empty()) desk_->remove_unfinished(active.partial);
     }
     active_.clear();
+    app_ = nullptr;
+    desk_ = nullptr;
 }
 
 std::optional<std::string> DownloadHandler::move_into_place(const Active& active) {
     for (int attempt = 0; attempt < move_attempts; ++attempt) {
         auto chosen =
-            free_name(active.name, [&](const std::string& name) { return desk_.taken(active.folder + "/" + name); });
+            free_name(active.name, [&](const std::string& name) { return desk_->taken(active.folder + "/" + name); });
         if (!chosen) return std::nullopt;
-        switch (desk_.move_without_replacing(active.partial, active.folder + "/" + *chosen)) {
+        switch (desk_->move_without_replacing(active.partial, active.folder + "/" + *chosen)) {
         case desktop::MoveOutcome::moved: return chosen;
         case desktop::MoveOutcome::target_exists: continue;
         case desktop::MoveOutcome::failed: return std::nullopt;
@@ -167,20 +170,20 @@ void DownloadHandler::complete(std::int64_t id, Active& active) {
         // notice says which.
         const std::string kept = file_name_of(active.partial);
         report_refusal(text::filled(text::Key::download_not_moved, {active.name, kept}));
-        app_.emit(window::main_label, download_event, tracker_.finished(id, kept));
+        app_->emit(window::main_label, download_event, tracker_.finished(id, kept));
         notify(tracker_.kept_notice(active.name, kept));
         return forget(id);
     }
-    app_.emit(window::main_label, download_event, tracker_.finished(id, *final_name));
+    app_->emit(window::main_label, download_event, tracker_.finished(id, *final_name));
     notify(tracker_.finished_notice(*final_name));
     forget(id);
 }
 
 void DownloadHandler::fail(std::int64_t id, Active& active) {
     // Nothing half-written stays behind, neither under our temporary name nor the engine's.
-    if (!active.partial.empty()) desk_.remove_unfinished(active.partial);
+    if (!active.partial.empty()) desk_->remove_unfinished(active.partial);
     if (!active.announced) return;
-    app_.emit(window::main_label, download_event, tracker_.failed(id));
+    app_->emit(window::main_label, download_event, tracker_.failed(id));
     notify(active.no_room ? tracker_.no_room_notice(active.name) : tracker_.failed_notice(active.name));
 }
 
@@ -190,12 +193,12 @@ void DownloadHandler::forget(std::int64_t id) {
 }
 
 void DownloadHandler::notify(const DownloadNotice& notice) {
-    desk_.notify(
+    desk_->notify(
         {notice.title, notice.body, std::string(text::text(text::Key::download_open_folder)), downloads_folder()});
 }
 
 void DownloadHandler::show_progress() {
-    desk_.show_progress(tracker_.window_title(base_title_), tracker_.overall_progress());
+    desk_->show_progress(tracker_.window_title(base_title_), tracker_.overall_progress());
 }
 
 }  // namespace dorvatak::downloads

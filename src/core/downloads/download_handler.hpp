@@ -18,21 +18,8 @@
 
 namespace dorvatak::downloads {
 
-// What the engine does with a response the page's navigation got.
-enum class ResponseVerdict {
-    // Not a download: the navigation goes on as the navigation rules say.
-    not_a_download,
-    // Neither shown nor saved.
-    refuse,
-    // Saved as a download.
-    download,
-};
-
-// Where the engine writes a download; `cancel` when it is to stop at once (it would not fit).
-struct Destination {
-    std::string path;
-    bool cancel = false;
-};
+using desktop::Destination;
+using desktop::ResponseVerdict;
 
 // Downloads as a browser does them by default: into the user's downloads folder without a
 // dialog, under the safe name made of the suggested one, written under a hidden temporary
@@ -40,8 +27,8 @@ struct Destination {
 // an event, the window's title and the launcher show the progress, and the end gets a
 // notification whose click opens the folder. Which downloads may start at all is the
 // `DownloadGate`'s. The desktop reports what its engine says of each download, in the order
-// below, and carries out what each call answers; everything else happens through `desk`.
-class DownloadHandler {
+// below, and carries out what each call answers; everything else happens through the desk.
+class DownloadHandler final : public desktop::DownloadEvents {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -50,32 +37,24 @@ public:
     static constexpr std::chrono::seconds asked_lifetime{10};
     static constexpr std::size_t asked_kept = 64;
 
-    // `unique_prefix` tells this process's temporary names from another copy's.
-    DownloadHandler(const navigation::AppScope& scope, desktop::Application& app, desktop::DownloadDesk& desk,
-                    std::string base_title, std::string unique_prefix,
+    // `base_title` is the main window's title without progress.
+    DownloadHandler(const navigation::AppScope& scope, std::string base_title,
                     std::function<Clock::time_point()> now = &Clock::now);
     DownloadHandler(const DownloadHandler&) = delete;
     DownloadHandler& operator=(const DownloadHandler&) = delete;
 
-    // The main window was asked to go to `address`, with or without the user's gesture.
-    void navigation_asked(std::string address, bool user_gesture);
-    // The main window committed a new document.
-    void document_committed(std::string address);
-    // A response arrived in the main window: an attachment is the engine's to download, and
-    // whether it may is the gate's.
-    ResponseVerdict response_arrived(std::string_view address, bool attachment, bool top_document_load);
-
-    // The engine started a download, in the main window or elsewhere. Its id from now on,
-    // or nothing when the engine is to cancel it.
-    std::optional<std::int64_t> started(std::string_view address, bool main_window);
-    // The engine asks where to write; `declared` is the size the server announced.
-    Destination destination_asked(std::int64_t id, std::string_view suggested, std::optional<std::uint64_t> declared);
-    void received(std::int64_t id, std::uint64_t received, std::optional<std::uint64_t> declared);
-    void failed(std::int64_t id);
-    // The engine is done with the download, after a failure too; its id means nothing after.
-    void finished(std::int64_t id);
-    // The window goes with downloads under way: nothing half-written stays behind.
-    void abandon_all();
+    void desk_opened(desktop::Application& app, desktop::DownloadDesk& desk) override;
+    void desk_closing() override;
+    void navigation_asked(std::string address, bool user_gesture) override;
+    void document_committed(std::string address) override;
+    // Whether a response may be downloaded is the gate's.
+    ResponseVerdict response_arrived(std::string_view address, bool attachment, bool top_document_load) override;
+    std::optional<std::int64_t> started(std::string_view address, bool main_window) override;
+    Destination destination_asked(std::int64_t id, std::string_view suggested,
+                                  std::optional<std::uint64_t> declared) override;
+    void received(std::int64_t id, std::uint64_t received, std::optional<std::uint64_t> declared) override;
+    void failed(std::int64_t id) override;
+    void finished(std::int64_t id) override;
 
 private:
     struct Active {
@@ -104,10 +83,10 @@ private:
     void notify(const DownloadNotice& notice);
     void show_progress();
 
-    desktop::Application& app_;
-    desktop::DownloadDesk& desk_;
+    // Both set while the desk is open; a download exists only then.
+    desktop::Application* app_ = nullptr;
+    desktop::DownloadDesk* desk_ = nullptr;
     std::string base_title_;
-    std::string unique_prefix_;
     std::function<Clock::time_point()> now_;
     DownloadTracker tracker_;
     DownloadGate gate_;

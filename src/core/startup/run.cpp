@@ -37,6 +37,7 @@ desktop::MainWindowSetup main_window_setup(const AppContext& context, Shell& she
         .app_origin = config.app_origin,
         .scope = shell.scope(),
         .navigation = shell.navigation(),
+        .downloads = shell.downloads(),
         .bundle_identifier = std::string(config.package.bundle_identifier),
         .test_cert_pem = std::string(config.test_cert_pem),
         .pages = context.pages,

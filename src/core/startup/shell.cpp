@@ -25,6 +25,7 @@ Shell::Shell(const AppContext& context, desktop::Backend& backend, std::string s
       window_state_(window_state),
       scope_(context.config.app_origin, config::local_origin, context.config.trusted_origins),
       navigator_(scope_, context.config.main_window.label),
+      downloads_(scope_, context.config.main_window.title),
       close_handling_(window_state),
       operation_context_{context.config, backend,      *this,      window_state,   state_file_path_,
                          resources_,     state_saves_, listeners_, close_handling_},

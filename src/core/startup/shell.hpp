@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "desktop/backend.hpp"
+#include "downloads/download_handler.hpp"
 #include "keys/wheel_zoom.hpp"
 #include "navigation/app_scope.hpp"
 #include "navigation/navigator.hpp"
@@ -72,6 +73,7 @@ public:
     // desktop that runs them.
     const navigation::AppScope& scope() const { return scope_; }
     desktop::NavigationEvents& navigation() { return navigator_; }
+    desktop::DownloadEvents& downloads() { return downloads_; }
 
 private:
     // Writes the preferences file whole; a failed write keeps the old file, and what was
@@ -88,6 +90,7 @@ private:
     operations::PageListeners listeners_;
     navigation::AppScope scope_;
     navigation::Navigator navigator_;
+    downloads::DownloadHandler downloads_;
     std::optional<std::string> launch_address_;
     window::CloseHandling close_handling_;
     operations::OperationContext operation_context_;

@@ -50,11 +50,10 @@ struct Downloads::Active {
     std::vector<SignalConnection> signals;
 };
 
-Downloads::Downloads(WebKitWebContext* context, MainWindow& window, const navigation::AppScope& scope,
-                     desktop::Application& app, std::string base_title, std::string desktop_entry)
-    : window_(window),
-      desktop_entry_(std::move(desktop_entry)),
-      handler_(scope, app, *this, std::move(base_title), std::to_string(getpid())) {
+Downloads::Downloads(WebKitWebContext* context, MainWindow& window, desktop::Application& app,
+                     desktop::DownloadEvents& events, std::string desktop_entry)
+    : window_(window), desktop_entry_(std::move(desktop_entry)), handler_(events) {
+    handler_.desk_opened(app, *this);
     signals_.emplace_back(context, "download-started", &Downloads::on_started, this);
     signals_.emplace_back(window_.web_view(), "decide-policy", &Downloads::on_decide_policy, this);
     signals_.emplace_back(window_.web_view(), "load-changed", &Downloads::on_load_changed, this);
@@ -67,7 +66,7 @@ Downloads::~Downloads() {
         webkit_download_cancel(active->download.get());
     }
     active_.clear();
-    handler_.abandon_all();
+    handler_.desk_closing();
 }
 
 gboolean Downloads::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -87,9 +86,9 @@ gboolean Downloads::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         is_attachment(webkit_response_policy_decision_get_response(response_decision)),
         webkit_response_policy_decision_is_main_frame_main_resource(response_decision) != FALSE);
     switch (verdict) {
-    case downloads::ResponseVerdict::not_a_download: return FALSE;
-    case downloads::ResponseVerdict::refuse: webkit_policy_decision_ignore(decision); return TRUE;
-    case downloads::ResponseVerdict::download: webkit_policy_decision_download(decision); return TRUE;
+    case desktop::ResponseVerdict::not_a_download: return FALSE;
+    case desktop::ResponseVerdict::refuse: webkit_policy_decision_ignore(decision); return TRUE;
+    case desktop::ResponseVerdict::download: webkit_policy_decision_download(decision); return TRUE;
     }
     return FALSE;
 }
@@ -151,6 +150,8 @@ void Downloads::on_finished(WebKitDownload*, gpointer opaque) {
     self->handler_.finished(id);
     self->release(id);
 }
+
+std::string Downloads::process_tag() { return std::to_string(getpid()); }
 
 void Downloads::release(std::int64_t id) {
     // Signal handlers of this download may still be on the stack: it goes once they are done.

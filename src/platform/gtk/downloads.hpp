@@ -11,24 +11,22 @@
 
 #include "desktop/application.hpp"
 #include "desktop/downloads.hpp"
-#include "downloads/download_handler.hpp"
-#include "navigation/app_scope.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace dorvatak::gtk {
 
 class MainWindow;
 
-// The engine's downloads, reported to the core's `DownloadHandler` fact by fact: the
-// navigations the main window is asked for, its commits and responses, and each download's
-// start, destination, data, failure and end. This object carries the handler's answers out
-// on the engine and is the desk the handler acts through (the file system, the window's
-// title, the launcher's progress, the notifications). It watches the main window's policy
+// The engine's downloads, reported to the core fact by fact: the navigations the main window
+// is asked for, its commits and responses, and each download's start, destination, data,
+// failure and end. This object carries the core's answers out on the engine and is the desk
+// the core acts through (the file system, the window's title, the launcher's progress, the
+// notifications), open from its making to its end. It watches the main window's policy
 // decisions before the navigation controller does, so it must be made first.
 class Downloads final : public desktop::DownloadDesk {
 public:
-    Downloads(WebKitWebContext* context, MainWindow& window, const navigation::AppScope& scope,
-              desktop::Application& app, std::string base_title, std::string desktop_entry);
+    Downloads(WebKitWebContext* context, MainWindow& window, desktop::Application& app, desktop::DownloadEvents& events,
+              std::string desktop_entry);
     ~Downloads() override;
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
@@ -42,6 +40,7 @@ public:
     std::optional<std::uint64_t> free_space(const std::string& folder) override;
     void show_progress(const std::string& title, std::optional<double> share) override;
     void notify(const desktop::DownloadNotification& notification) override;
+    std::string process_tag() override;
 
 private:
     struct Active;
@@ -58,7 +57,7 @@ private:
 
     MainWindow& window_;
     std::string desktop_entry_;
-    downloads::DownloadHandler handler_;
+    desktop::DownloadEvents& handler_;
     std::map<std::int64_t, std::unique_ptr<Active>> active_;
     std::vector<GObjectPtr<NotifyNotification>> notices_;
     Liveness alive_;

@@ -15,7 +15,7 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
       permission_dialog(window.gtk_window()),
       permission_requests(window.web_view(), app, events),
       context_menu(window.web_view(), engine.scope(), window.gtk_window()),
-      downloads(engine.context(), window, engine.scope(), app, setup.window.title, setup.bundle_identifier),
+      downloads(engine.context(), window, app, setup.downloads, setup.bundle_identifier),
       navigation(engine, window, setup.navigation, app, events),
       shortcuts_(shortcuts),
       notifications_(notifications) {
