@@ -34,6 +34,17 @@ out=$(mktemp)
   echo
   "$sandbox" /usr/bin/python3 -u bench/compare.py "$build" "${RUNS:-5}"
   echo
+  echo '## Where one start'"'"'s time goes'
+  echo
+  echo 'A timeline of the start-up of the small page of the first table, from every process'"'"'s own'
+  echo 'clock: the shell'"'"'s processes mark their moments on the monotonic clock that all processes'
+  echo 'share (DORVATAK_STARTUP_MARKS names the file; src/platform/posix/startup_marks.hpp), the'
+  echo 'loopback server notes when the first request arrived and its answer left, and the page'
+  echo 'reports its navigation start, first contentful paint, painted frame and load event (bench/'
+  echo 'startup_timeline.py). Chromium'"'"'s app mode has the server'"'"'s and the page'"'"'s moments only.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/startup_timeline.py "$build" "${RUNS:-5}"
+  echo
   echo '## A realistic application'"'"'s load'
   echo
   echo 'The loopback server plays a production single-page application (generated at bench time by'

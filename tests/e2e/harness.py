@@ -247,6 +247,8 @@ class AppServer:
         self.loaded = []
         self.posts = {}  # path -> [(arrival time, body)]
         self.requests = []
+        # (monotonic time, "request" or "answered", path), for the benches' timelines
+        self.request_times = []
         self.next_id = 0
         self.httpd = None
 
@@ -277,6 +279,7 @@ class AppServer:
 
             def do_GET(self):
                 server.requests.append(self.path)
+                server.request_times.append((time.monotonic(), "request", self.path))
                 path = self.path.split("?", 1)[0]
                 if path == "/next":
                     try:
@@ -298,6 +301,7 @@ class AppServer:
                     return self.send(404, b"not found")
                 headers = dict(server.extra_headers.get(path, {}))
                 self.send(200, page, content_type_of(path), headers)
+                server.request_times.append((time.monotonic(), "answered", self.path))
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))

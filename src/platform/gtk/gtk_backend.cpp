@@ -14,6 +14,7 @@
 #include "platform/posix/launch_environment.hpp"
 #include "platform/posix/rendezvous_client.hpp"
 #include "platform/posix/rendezvous_server.hpp"
+#include "platform/posix/startup_marks.hpp"
 #include "platform/posix/whole_file.hpp"
 #include "text/failure_texts.hpp"
 #include "text/texts.hpp"
@@ -91,6 +92,7 @@ public:
         if (!gtk_init_check(nullptr, nullptr)) {
             return Result<Unit>::failure(std::string(text::failure_text(text::Failure::no_x11_display)));
         }
+        posix::mark_startup("ui", "toolkit-ready");
         // GTK's start-up derives the class from the program name with a capital first letter;
         // set after it, the class keeps the identifier's exact spelling.
         gdk_set_program_class(identifier.c_str());
@@ -113,6 +115,7 @@ public:
             outcome.detail = *held;
         }
         shortcuts_.push_back(std::move(registered).value());
+        posix::mark_startup("ui", "shortcut-registered");
         return outcome;
     }
 
@@ -120,6 +123,7 @@ public:
         auto started = DesktopNotifications::start(std::string(app_name));
         if (!started) return Result<Unit>::failure(started.error());
         notifications_ = std::move(started).value();
+        posix::mark_startup("ui", "notifications-started");
         return Unit{};
     }
 
@@ -129,10 +133,12 @@ public:
             return Result<desktop::MainWindowHandles>::failure(
                 std::string(text::failure_text(text::Failure::main_window_exists)));
         session_ = std::make_unique<MainWindowSession>(setup, events, shortcuts_, notifications_.get());
+        posix::mark_startup("ui", "window-built");
         return desktop::MainWindowHandles{session_->app, session_->window};
     }
 
     void load(std::string_view address) override {
+        posix::mark_startup("ui", "load-requested");
         if (session_) session_->engine.load_remote(session_->window.web_view(), std::string(address));
     }
 

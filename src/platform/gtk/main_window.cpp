@@ -9,6 +9,7 @@
 #include "platform/gtk/engine_features.hpp"
 #include "platform/gtk/main_window_details.hpp"
 #include "platform/gtk/pixbuf.hpp"
+#include "platform/posix/startup_marks.hpp"
 
 namespace dorvatak::gtk {
 
@@ -263,6 +264,7 @@ void MainWindow::show() {
         gtk_window_move(window_, kept_position_->first, kept_position_->second);
     }
     kept_position_.reset();
+    posix::mark_startup("ui", "window-shown");
     gtk_widget_show(GTK_WIDGET(window_));
     if (is_minimized()) gtk_window_deiconify(window_);
 }

@@ -6,6 +6,7 @@
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/popup_window.hpp"
 #include "platform/gtk/web_engine.hpp"
+#include "platform/posix/startup_marks.hpp"
 
 namespace dorvatak::gtk {
 
@@ -138,8 +139,10 @@ void NavigationController::load_changed(const std::string& label, WebKitWebView*
     case WEBKIT_LOAD_STARTED: stage = Stage::started; break;
     case WEBKIT_LOAD_REDIRECTED: stage = Stage::redirected; break;
     case WEBKIT_LOAD_COMMITTED: stage = Stage::committed; break;
-    case WEBKIT_LOAD_FINISHED: return;
+    case WEBKIT_LOAD_FINISHED: posix::mark_startup("ui", "load-finished"); return;
     }
+    if (stage == Stage::started) posix::mark_startup("ui", "load-started");
+    if (stage == Stage::committed) posix::mark_startup("ui", "load-committed");
     const bool committed = stage == Stage::committed;
     const auto verdict = navigation_.load_changed({label, stage, uri_of(view), committed && certificate_trusted(view)});
     if (verdict.stop) {

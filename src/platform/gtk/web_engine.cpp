@@ -8,6 +8,7 @@
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/engine_features.hpp"
 #include "platform/gtk/files.hpp"
+#include "platform/posix/startup_marks.hpp"
 #include "spelling/spell_languages.hpp"
 #include "text/failure_texts.hpp"
 #include "window/main_window.hpp"
@@ -83,6 +84,7 @@ WebEngine::WebEngine(const desktop::MainWindowSetup& setup)
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
     context_ =
         GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+    posix::mark_startup("ui", "context-made");
 
     // WebKitGTK keeps cookies in memory unless told where to store them; the remote
     // application's login must survive a restart.

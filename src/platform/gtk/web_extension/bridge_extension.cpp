@@ -22,6 +22,7 @@
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/posix/descriptor.hpp"
+#include "platform/posix/startup_marks.hpp"
 #include "text/failure_texts.hpp"
 
 extern "C" const std::uint8_t dorvatak_bridge_js[];
@@ -348,6 +349,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     // the application's is one.
     const char* uri = webkit_frame_get_uri(frame);
     if (!uri || !*uri) return;
+    dorvatak::posix::mark_startup("web", "document-scripts");
     if (carries_bridge_mark(mark_world, frame)) install(*shared, world, frame);
 }
 
@@ -394,6 +396,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    dorvatak::posix::mark_startup("web", "extension-loaded");
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
     // The shell's own world, where the bridge's mark is read and frames get their policy,
     // lives as long as the web process.
