@@ -11,6 +11,7 @@
 #include "platform/gtk/gtk_backend.hpp"
 #include "platform/gtk/main_window_session.hpp"
 #include "platform/gtk/notifications.hpp"
+#include "platform/gtk/render_path.hpp"
 #include "platform/posix/launch_environment.hpp"
 #include "platform/posix/rendezvous_client.hpp"
 #include "platform/posix/rendezvous_server.hpp"
@@ -167,6 +168,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<desktop::Backend> make_backend() { return std::make_unique<GtkBackend>(); }
+std::unique_ptr<desktop::Backend> make_backend() {
+    // The first thing the process does, while it has one thread.
+    choose_render_path();
+    return std::make_unique<GtkBackend>();
+}
 
 }  // namespace dorvatak::gtk

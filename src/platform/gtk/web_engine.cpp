@@ -8,6 +8,7 @@
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/engine_features.hpp"
 #include "platform/gtk/files.hpp"
+#include "platform/gtk/render_path.hpp"
 #include "platform/posix/startup_marks.hpp"
 #include "spelling/spell_languages.hpp"
 #include "text/failure_texts.hpp"
@@ -39,20 +40,6 @@ offline::LoadFailure classify(const GError* error) {
         return offline::LoadFailure::network;
     }
     return offline::LoadFailure::other;
-}
-
-// Whether the machine has a GPU the web engine could composite with. Without a DRM render
-// node, compositing would run on the CPU through a software GL, which costs the shell about
-// a second of start-up and a third of its memory and gives the page nothing.
-bool has_gpu() {
-    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
-    if (!dir) return false;
-    bool found = false;
-    while (const char* name = g_dir_read_name(dir)) {
-        if (g_str_has_prefix(name, "renderD")) found = true;
-    }
-    g_dir_close(dir);
-    return found;
 }
 
 // Engine features that are off by default though the engine has them and an installed
@@ -145,7 +132,10 @@ WebEngine::WebEngine(const desktop::MainWindowSetup& setup)
     turn_on_features(settings_.get());
     sound_allowed_ = GObjectPtr<WebKitWebsitePolicies>::adopt(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
-    if (!has_gpu()) {
+    // Without a GPU render node, compositing would run on the CPU through a software GL,
+    // which costs the shell about a second of start-up and a third of its memory and gives
+    // the page nothing.
+    if (!has_render_node()) {
         webkit_settings_set_hardware_acceleration_policy(settings_.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
 
