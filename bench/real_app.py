@@ -44,7 +44,9 @@ sys.path.insert(0, str(ROOT / "bench"))
 from harness import ORIGIN, Session, serve_over_tls, wait_until  # noqa: E402
 from process_tree import memory_kib  # noqa: E402
 from compare import chromium_command, profile_env, stop  # noqa: E402
-from real_app_assets import BUNDLE_BYTES, CSS_BYTES, IMAGES, assets  # noqa: E402
+import npm_app_assets  # noqa: E402
+from process_tree import descendants  # noqa: E402
+from real_app_assets import CSS_BYTES, IMAGES, assets  # noqa: E402
 
 
 class RealAppServer:
@@ -209,6 +211,36 @@ def one_load(session, server, shell, profile):
     return process, figures, requests
 
 
+def process_kind(pid):
+    """What a process of a shell's tree is, from its program and its type argument."""
+    try:
+        # Chromium rewrites its command line into one string: split on spaces as well.
+        argv = Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").split()
+    except OSError:
+        return "gone"
+    if not argv:
+        return "gone"
+    program = Path(argv[0].decode(errors="replace")).name
+    for arg in argv[1:]:
+        if arg.startswith(b"--type="):
+            kind = arg[len(b"--type="):].decode(errors="replace")
+            if kind == "utility":
+                sub = next((a for a in argv if a.startswith(b"--utility-sub-type=")), b"")
+                kind = sub.split(b"=", 1)[-1].decode(errors="replace").rsplit(".", 1)[-1] or kind
+            return kind
+    return {"WebKitWebProcess": "web", "WebKitNetworkProcess": "network", "dorvatak-shell": "UI",
+            "chromium": "browser"}.get(program, program)
+
+
+def process_split(pid):
+    """PSS in MiB by the kind of process, over the tree of `pid`."""
+    split = {}
+    for p in [pid] + descendants(pid):
+        kind = process_kind(p)
+        split[kind] = split.get(kind, 0) + memory_kib(p, "Pss", tree=False) / 1024
+    return split
+
+
 def measure_round(session, server, shell, linger, idle):
     profile = Path(tempfile.mkdtemp(prefix="profile-", dir=session.root))
     process, cold, _ = one_load(session, server, shell, profile)
@@ -217,9 +249,10 @@ def measure_round(session, server, shell, linger, idle):
     process, warm, requests = one_load(session, server, shell, profile)
     time.sleep(idle)
     pss = memory_kib(process.pid, "Pss") / 1024
+    parts = process_split(process.pid)
     stop(process)
     shutil.rmtree(profile, ignore_errors=True)
-    return {"cold": cold, "warm": warm, "pss": pss,
+    return {"cold": cold, "warm": warm, "pss": pss, "parts": parts,
             "warm_200": sum(r.startswith("200") for r in requests),
             "warm_304": sum(r.startswith("304") for r in requests)}
 
@@ -230,7 +263,10 @@ def main():
     delay = float(os.environ.get("DORVATAK_BENCH_DELAY_MS", "40")) / 1000
     linger = float(os.environ.get("DORVATAK_BENCH_LINGER", "3"))
     idle = float(os.environ.get("DORVATAK_BENCH_IDLE", "5"))
-    files = assets()
+    # DORVATAK_BENCH_APP names the package of the real third-party application to load
+    # instead of the generated one (scripts/fetch-bench-app.sh).
+    package = os.environ.get("DORVATAK_BENCH_APP")
+    files = npm_app_assets.assets(package) if package else assets()
     total = sum(len(a.body) for a in files.values())
     measured = {}
     every = [s for s in shells(build) if re.search(os.environ.get("DORVATAK_BENCH_ONLY", ""), s.name)]
@@ -242,10 +278,16 @@ def main():
                     measured.setdefault(shell.name, []).append(measure_round(session, server, shell, linger, idle))
         finally:
             server.stop()
-    js = next(a for p, a in files.items() if p.endswith(".js"))
-    print(f"{rounds} rounds, the shells in turn in each, medians; the application (bench/real_app_assets.py): "
-          f"{len(files)} files, {total / 2**20:.1f} MiB ({len(js.body) / 2**20:.1f} MiB of JavaScript, "
-          f"{CSS_BYTES // 1024} KiB of CSS, DejaVu Sans as the web font, {IMAGES} images), every response held "
+    js = sum(len(a.body) for p, a in files.items() if p.endswith(".js"))
+    if package:
+        what = (f"the Monaco editor {npm_app_assets.VERSION} from npm (bench/npm_app_assets.py): {len(files)} files, "
+                f"{total / 2**20:.1f} MiB ({js / 2**20:.1f} MiB of JavaScript); first paint: the editor made; "
+                f"app ready: its TypeScript worker has checked the file")
+    else:
+        what = (f"the application (bench/real_app_assets.py): {len(files)} files, {total / 2**20:.1f} MiB "
+                f"({js / 2**20:.1f} MiB of JavaScript, {CSS_BYTES // 1024} KiB of CSS, DejaVu Sans as the web font, "
+                f"{IMAGES} images)")
+    print(f"{rounds} rounds, the shells in turn in each, medians; {what}, every response held "
           f"{delay * 1000:.0f} ms by the server; HTTP/1.1 over TLS on loopback.")
     print()
     print("| Shell | cold: first paint (ms) | cold: app ready (ms) | warm: first paint (ms) | warm: app ready (ms) "
@@ -277,6 +319,11 @@ def main():
     if notes:
         print()
         print("Levers preloaded into the same build (bench/engine_levers.c): " + "; ".join(notes) + ".")
+    print()
+    print("PSS idle after the warm start by process (MiB, medians): " + "; ".join(
+        f"{name}: " + ", ".join(f"{kind} {statistics.median(r['parts'].get(kind, 0) for r in measured[name]):.1f}"
+                                for kind in sorted({k for r in measured[name] for k in r["parts"]}))
+        for name in rows) + ".")
     print()
     print("PSS idle of each round (MiB): " + "; ".join(
         f"{name} {', '.join(f'{v:.0f}' for v in row['pss_rounds'])}" for name, row in rows.items()) + ".")

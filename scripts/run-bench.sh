@@ -130,6 +130,19 @@ out=$(mktemp)
   echo '  half of it (critical memory), and the engine'"'"'s documentation warns that a low limit keeps a'
   echo '  process releasing memory and can greatly reduce its performance. Not kept.'
   echo
+  echo '## A real third-party application'"'"'s load'
+  echo
+  echo 'The same measurement with an application nobody here wrote: the Monaco editor from its npm'
+  echo 'package (fetched and checked against its pinned integrity by scripts/fetch-bench-app.sh),'
+  echo 'its minified build through its own loader, a TypeScript file of 3,000 lines in the editor and'
+  echo 'the TypeScript language service in a web worker (bench/npm_app_assets.py). First paint: two'
+  echo 'animation frames after the editor is made; app ready: the worker has checked the whole file.'
+  echo 'The bundle starts: the page'"'"'s first script; its run: from there to ready. Under the table, the'
+  echo 'PSS of each kind of process of each shell.'
+  echo
+  DORVATAK_BENCH_APP=$(scripts/fetch-bench-app.sh "$root/build/bench-apps") DORVATAK_BENCH_ONLY='^(DorvaTak|Chromium --app)$' \
+    "$sandbox" /usr/bin/python3 -u bench/real_app.py "$build" "${RUNS:-5}"
+  echo
   echo '## Relaunch to focus'
   echo
   echo 'A second launch while the window is in the background: DorvaTak'"'"'s window closed to the'
