@@ -201,11 +201,17 @@ void Shell::invoke(desktop::Application& app, Invocation invocation, const deskt
     router_.route(app, std::move(invocation), judged);
 }
 
-void Shell::page_changed(desktop::Application&, std::string_view) {
+void Shell::badge_requested(desktop::Application& app, const desktop::PageSender& sender, desktop::AppBadge badge) {
+    // Frames and pop-ups never get here: their calls end in the page.
+    if (badge::may_set_badge(sender, scope_)) badge_.set(app, badge);
+}
+
+void Shell::page_changed(desktop::Application& app, std::string_view) {
     // The shell has one web view, so whatever is in the table belongs to the document that
     // has just gone.
     resources_.clear_for_page();
     listeners_.clear();
+    badge_.page_replaced(app);
 }
 
 void Shell::desktop_changed(desktop::Application&) {
@@ -224,6 +230,7 @@ void Shell::exiting(desktop::Application& app) {
     state_saves_.settle(written);
     // Menus and tray icons the page made go while the desktop can still take them down.
     resources_.clear_for_page();
+    badge_.exiting(app);
 }
 
 }  // namespace dorvatak
