@@ -66,18 +66,21 @@ GObjectPtr<GdkPixbuf> with_badge(GdkPixbuf* plain, const std::optional<std::stri
         PangoLayout* layout = owned_layout.get();
         const FontDescription font(pango_font_description_from_string("Sans Bold"), &pango_font_description_free);
         double font_size = bar_height * 0.78;
+        // Seven pixels is the smallest a digit still reads at; a wider text may then fill the
+        // icon's whole width rather than shrink further.
+        constexpr double smallest_font = 7;
+        const double padding = std::max(2.0, bar_height * 0.2);
         int text_width = 0;
         int text_height = 0;
         pango_layout_set_text(layout, drawn->c_str(), -1);
-        // A text too wide for the icon is drawn smaller until it fits.
-        for (int tries = 0; tries < 8; ++tries) {
+        for (;;) {
             pango_font_description_set_absolute_size(font.get(), font_size * PANGO_SCALE);
             pango_layout_set_font_description(layout, font.get());
             pango_layout_get_pixel_size(layout, &text_width, &text_height);
-            if (text_width + bar_height * 0.3 <= width - 2 * ring) break;
-            font_size *= 0.85;
+            if (text_width + padding <= width - 2 * ring || font_size * 0.9 < smallest_font) break;
+            font_size *= 0.9;
         }
-        const double bar_width = std::max(bar_height, text_width + bar_height * 0.3);
+        const double bar_width = std::min(width - 2 * ring, std::max(bar_height, text_width + padding));
         const double right = width - ring;
         const double top = ring;
         rounded_bar(cr.get(), right, top, bar_width, bar_height);
