@@ -13,9 +13,10 @@
 namespace dorvatak::badge {
 
 // How long a change of the badge waits before it is drawn: a page that counts a burst of
-// messages one by one (a thousand calls in a second) then costs a few redraws of the icons
-// and a few signals to the launcher, and a single change still shows at once to the eye.
-inline constexpr std::chrono::milliseconds redraw_delay{100};
+// messages one by one (a thousand calls in a second) then costs at most four redraws of the
+// icons and four signals to the launcher, and a single change still shows well before anyone
+// looks for it.
+inline constexpr std::chrono::milliseconds redraw_delay{250};
 
 // The highest count drawn as a number; above it the icons read "99+", as mail and chat
 // applications draw it, since a wider text is no longer legible at a panel's size.

@@ -222,6 +222,8 @@ void Shell::exiting(desktop::Application& app) {
     // The services see the exit in the order they were registered: the single-instance
     // guard gives up its socket first, then the window state is written.
     backend_.stop_listening();
+    // No launcher keeps the count of a shell that has gone.
+    badge_.exiting(app);
     if (setup_failed_) return;
     if (desktop::Window* main = app.window(window::main_label)) window_state_.refresh(*main);
     // A failed write keeps the old file whole; the exit goes on regardless. It is also the
@@ -230,7 +232,6 @@ void Shell::exiting(desktop::Application& app) {
     state_saves_.settle(written);
     // Menus and tray icons the page made go while the desktop can still take them down.
     resources_.clear_for_page();
-    badge_.exiting(app);
 }
 
 }  // namespace dorvatak
