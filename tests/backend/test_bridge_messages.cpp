@@ -34,6 +34,7 @@ TEST(BridgeMessages, EachEncodingCarriesItsDeclaredSignature) {
         {reply_signature, encode_inline_reply(true, true, "1")},
         {reply_signature, encode_streamed_reply(false, 0, 70000)},
         {event_signature, encode_event(Event{"dt-menu-item", "{\"id\":\"a\"}"})},
+        {badge_signature, encode_badge(Badge{"https://a.example/", Badge::Kind::count, 3})},
     };
     for (const auto& c : cases) {
         const GVariantPtr owned(g_variant_ref_sink(c.parameters));
@@ -100,6 +101,25 @@ TEST(BridgeMessages, AnEventArrivesWithItsPayload) {
     EXPECT_EQ(std::string(event->payload), "{\"name\":\"ç.txt\",\"received\":12}");
 }
 
+TEST(BridgeMessages, ABadgeArrivesWithItsKindAndCount) {
+    const Badge cases[] = {
+        {"https://app.example/", Badge::Kind::none, 0},
+        {"https://app.example/", Badge::Kind::dot, 0},
+        {"dorvatak://localhost/index.html", Badge::Kind::count, 9007199254740991ULL},
+    };
+    for (const auto& sent : cases) {
+        const auto parameters = across(encode_badge(sent));
+        const auto badge = decode_badge(parameters.get());
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(std::string(badge->address), sent.address);
+        EXPECT_EQ(badge->kind, sent.kind);
+        EXPECT_EQ(badge->count, sent.count);
+    }
+    // A kind that neither side defines is no badge.
+    const GVariantPtr unknown(g_variant_ref_sink(g_variant_new(badge_signature, "a", guchar{7}, guint64{1})));
+    EXPECT_FALSE(decode_badge(unknown.get()));
+}
+
 TEST(BridgeMessages, ParametersOfAnotherShapeDecodeToNothing) {
     const GVariantPtr event(g_variant_ref_sink(encode_event(Event{"e", "null"})));
     const GVariantPtr reply(g_variant_ref_sink(encode_inline_reply(true, true, "null")));
@@ -114,6 +134,8 @@ TEST(BridgeMessages, ParametersOfAnotherShapeDecodeToNothing) {
     EXPECT_FALSE(decode_reply(event.get()));
     EXPECT_FALSE(decode_event(reply.get()));
     EXPECT_FALSE(decode_event(text.get()));
+    EXPECT_FALSE(decode_badge(event.get()));
+    EXPECT_FALSE(decode_badge(nullptr));
 }
 
 }  // namespace

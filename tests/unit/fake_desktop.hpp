@@ -271,6 +271,13 @@ public:
     }
 };
 
+// Records every badge the core shows, in order.
+class FakeBadgeDisplay final : public desktop::BadgeDisplay {
+public:
+    std::vector<desktop::BadgeLook> shown;
+    void show_badge(const desktop::BadgeLook& look) override { shown.push_back(look); }
+};
+
 // A notification service that shows everything it is given, or nothing at all.
 class FakeNotifications final : public desktop::Notifications {
 public:
@@ -378,6 +385,7 @@ public:
     bool has_details = false;
 
     FakeNotifications notifications_service;
+    FakeBadgeDisplay badges;
     FakeDetails details;  // every window's
     FakeCodec codec;
     FakePresenter presenter;
@@ -467,6 +475,7 @@ public:
     }
 
     desktop::Notifications& notifications() override { return notifications_service; }
+    desktop::BadgeDisplay& badge_display() override { return badges; }
     desktop::WindowDetails* window_details(std::string_view label) override {
         return windows_.contains(label) ? &details : nullptr;
     }

@@ -123,6 +123,7 @@ public:
     void shortcut(desktop::Application&, desktop::KeyState) override {}
     void shortcut_refused(desktop::Application&, std::string_view) override {}
     void invoke(desktop::Application&, Invocation, const desktop::PageSender&) override {}
+    void badge_requested(desktop::Application&, const desktop::PageSender&, desktop::AppBadge) override {}
     void page_changed(desktop::Application&, std::string_view) override {}
     void shell_command(desktop::Application&, desktop::Window&, keys::Command) override {}
     void notification_shown(desktop::Application&) override {}

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/app_badge.hpp"
 #include "desktop/desktop_facts.hpp"
 #include "desktop/images.hpp"
 #include "desktop/menus.hpp"
@@ -69,6 +70,9 @@ public:
     // The desktop's notification service. Where facts().notifications does not hold, it
     // shows nothing (show answers no id) and lists nothing.
     virtual Notifications& notifications() = 0;
+    // Where the application's badge shows; a desktop with no launcher, panel or window icon
+    // to show it on shows nothing.
+    virtual BadgeDisplay& badge_display() = 0;
 
     // Facilities of the page's platform operations. The per-window ones answer nullptr
     // only for a label that names no window.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/app_config.hpp"
+#include "desktop/app_badge.hpp"
 #include "desktop/application.hpp"
 #include "desktop/downloads.hpp"
 #include "desktop/engine_versions.hpp"
@@ -61,6 +62,9 @@ public:
     // The desktop refused the shortcut after start-up (a portal that would not bind it).
     virtual void shortcut_refused(Application& app, std::string_view detail) = 0;
     virtual void invoke(Application& app, Invocation invocation, const PageSender& sender) = 0;
+    // A document set or cleared the application's badge (the Badging API). The core judges
+    // the sender as it judges a page call; the page's promise has resolved already.
+    virtual void badge_requested(Application& app, const PageSender& sender, AppBadge badge) = 0;
     // A top-level document was committed in a web view: everything a previous document of
     // that web view registered (event listeners, resources) is gone.
     virtual void page_changed(Application& app, std::string_view webview_label) = 0;

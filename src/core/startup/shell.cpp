@@ -202,11 +202,17 @@ void Shell::invoke(desktop::Application& app, Invocation invocation, const deskt
     router_.route(app, std::move(invocation), judged);
 }
 
-void Shell::page_changed(desktop::Application&, std::string_view) {
+void Shell::badge_requested(desktop::Application& app, const desktop::PageSender& sender, desktop::AppBadge badge) {
+    // Frames and pop-ups never get here: their calls end in the page.
+    if (badge::may_set_badge(sender, scope_)) badge_.set(app, badge);
+}
+
+void Shell::page_changed(desktop::Application& app, std::string_view) {
     // The shell has one web view, so whatever is in the table belongs to the document that
     // has just gone.
     resources_.clear_for_page();
     listeners_.clear();
+    badge_.page_replaced(app);
 }
 
 void Shell::desktop_changed(desktop::Application&) {
@@ -217,6 +223,8 @@ void Shell::exiting(desktop::Application& app) {
     // The services see the exit in the order they were registered: the single-instance
     // guard gives up its socket first, then the window state is written.
     backend_.stop_listening();
+    // No launcher keeps the count of a shell that has gone.
+    badge_.exiting(app);
     if (setup_failed_) return;
     if (desktop::Window* main = app.window(window::main_label)) window_state_.refresh(*main);
     // A failed write keeps the old file whole; the exit goes on regardless. It is also the

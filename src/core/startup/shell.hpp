@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "badge/app_badge.hpp"
 #include "desktop/backend.hpp"
 #include "downloads/download_handler.hpp"
 #include "keys/wheel_zoom.hpp"
@@ -40,6 +41,8 @@ public:
     void shortcut(desktop::Application& app, desktop::KeyState state) override;
     void shortcut_refused(desktop::Application& app, std::string_view detail) override;
     void invoke(desktop::Application& app, Invocation invocation, const desktop::PageSender& sender) override;
+    void badge_requested(desktop::Application& app, const desktop::PageSender& sender,
+                         desktop::AppBadge badge) override;
     void page_changed(desktop::Application& app, std::string_view webview_label) override;
     void shell_command(desktop::Application& app, desktop::Window& window, keys::Command command) override;
     void notification_shown(desktop::Application& app) override;
@@ -102,6 +105,7 @@ private:
     shortcut::HeldShortcutNotice held_shortcut_;
     keys::WheelZoom wheel_zoom_;
     window::HiddenPageTimers hidden_page_timers_;
+    badge::AppBadgeKeeper badge_;
     bool setup_failed_ = false;
 };
 

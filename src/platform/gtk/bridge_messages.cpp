@@ -58,4 +58,18 @@ std::optional<Event> decode_event(GVariant* parameters) {
     return Event{name, payload};
 }
 
+GVariant* encode_badge(const Badge& badge) {
+    return g_variant_new(badge_signature, badge.address, static_cast<guchar>(badge.kind), guint64{badge.count});
+}
+
+std::optional<Badge> decode_badge(GVariant* parameters) {
+    if (!is_of(parameters, badge_signature)) return std::nullopt;
+    const char* address = nullptr;
+    guchar kind = 0;
+    guint64 count = 0;
+    g_variant_get(parameters, "(&syt)", &address, &kind, &count);
+    if (kind > static_cast<guchar>(Badge::Kind::count)) return std::nullopt;
+    return Badge{address, static_cast<Badge::Kind>(kind), count};
+}
+
 }  // namespace dorvatak::bridge

@@ -80,6 +80,25 @@ struct Event {
 GVariant* encode_event(const Event& event);
 std::optional<Event> decode_event(GVariant* parameters);
 
+// Page → shell: the document set or cleared the application's badge (the Badging API). No
+// reply: the page's promise resolves as the call is made, as a browser's does.
+inline constexpr const char* badge_message = "dorvatak.badge";
+// (document address, kind, count)
+inline constexpr const char* badge_signature = "(syt)";
+
+struct Badge {
+    enum class Kind : std::uint8_t { none = 0, dot = 1, count = 2 };
+    // The document that set it, as the engine named it when its window object was made.
+    const char* address = "";
+    Kind kind = Kind::none;
+    // Only for a count: 1 to 2^53 - 1.
+    std::uint64_t count = 0;
+};
+
+GVariant* encode_badge(const Badge& badge);
+// The badge in `parameters`, or nothing when they are not a badge's (an unknown kind included).
+std::optional<Badge> decode_badge(GVariant* parameters);
+
 // The mark of a web view whose pages get the bridge: a script message handler of this name,
 // registered in a script world of this name that no page script can enter, on the web views
 // of windows that have the bridge. The extension looks for it as each document starts; the

@@ -59,9 +59,26 @@ BridgeTransport::BridgeTransport(WebKitWebView* view, std::string webview_label,
 void BridgeTransport::document_committed(std::string_view uri) { committed_url_ = uri; }
 
 gboolean BridgeTransport::on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
-    if (g_strcmp0(webkit_user_message_get_name(message), bridge::invoke_message) != 0) return FALSE;
+    const char* name = webkit_user_message_get_name(message);
+    if (g_strcmp0(name, bridge::badge_message) == 0) {
+        static_cast<BridgeTransport*>(self)->handle_badge(message);
+        return TRUE;
+    }
+    if (g_strcmp0(name, bridge::invoke_message) != 0) return FALSE;
     static_cast<BridgeTransport*>(self)->handle_invoke(message);
     return TRUE;
+}
+
+void BridgeTransport::handle_badge(WebKitUserMessage* message) {
+    const auto badge = bridge::decode_badge(webkit_user_message_get_parameters(message));
+    if (!badge) return;
+    desktop::AppBadge wanted;
+    if (badge->kind == bridge::Badge::Kind::dot) wanted.kind = desktop::AppBadge::Kind::dot;
+    if (badge->kind == bridge::Badge::Kind::count && badge->count > 0)
+        wanted = {desktop::AppBadge::Kind::count, badge->count};
+    // Judged as a page call is: by the document that made it and the one on screen now.
+    const desktop::PageSender sender{badge->address, window_label_, webview_label_, committed_url_};
+    events_.badge_requested(app_, sender, wanted);
 }
 
 void BridgeTransport::handle_invoke(WebKitUserMessage* message) {

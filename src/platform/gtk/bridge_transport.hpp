@@ -29,6 +29,7 @@ public:
 private:
     static gboolean on_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
     void handle_invoke(WebKitUserMessage* message);
+    void handle_badge(WebKitUserMessage* message);
 
     WebKitWebView* view_;
     std::string webview_label_;

@@ -62,8 +62,14 @@ Result<Unit> GtkApplication::create_tray(desktop::TrayDescription description) {
             if (events_) events_->desktop_changed(*this);
         });
     if (!tray) return Result<Unit>::failure(tray.error());
-    trays_[id] = std::move(tray).value();
+    auto& made = trays_[id] = std::move(tray).value();
+    made->set_badge(badge_display_.drawn());
     return Unit{};
+}
+
+void GtkApplication::draw_badge(const std::optional<std::string>& drawn) {
+    for (const auto& [id, tray] : trays_) tray->set_badge(drawn);
+    if (main_window_) main_window_->set_icon_badge(drawn);
 }
 
 Result<std::shared_ptr<desktop::Tray>> GtkApplication::new_tray(desktop::TrayDescription description) {

@@ -8,6 +8,7 @@
 
 #include "desktop/application.hpp"
 #include "icon.hpp"
+#include "platform/gtk/badge_display.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/image_codec.hpp"
 #include "platform/gtk/main_window.hpp"
@@ -23,14 +24,19 @@ class DesktopNotifications;
 class GtkApplication final : public desktop::Application {
 public:
     GtkApplication(const Icon& default_icon, GMainLoop* loop)
-        : default_icon_(default_icon), loop_(loop), menu_presenter_([this](std::string_view label) {
+        : default_icon_(default_icon),
+          loop_(loop),
+          menu_presenter_([this](std::string_view label) {
               return main_window_ && main_window_->label() == label ? main_window_ : nullptr;
-          }) {}
+          }),
+          badge_display_([this](const std::optional<std::string>& drawn) { draw_badge(drawn); }) {}
 
     void set_main_window(MainWindow* window, BridgeTransport* bridge) {
         main_window_ = window;
         main_bridge_ = bridge;
     }
+    // The desktop entry (without ".desktop") launchers know the application by.
+    void present_as(std::string desktop_entry) { badge_display_.present_as(std::move(desktop_entry)); }
     // Where menu activations go: every menu of the application reports to the core.
     void set_events(desktop::ShellEvents* events) { events_ = events; }
     void set_notifications(DesktopNotifications* notifications) { notifications_ = notifications; }
@@ -56,6 +62,7 @@ public:
     void post(std::function<void()> task) override;
     void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     desktop::Notifications& notifications() override;
+    desktop::BadgeDisplay& badge_display() override { return badge_display_; }
     desktop::WindowDetails* window_details(std::string_view label) override;
     desktop::ImageCodec& image_codec() override { return image_codec_; }
     desktop::MenuPresenter& menu_presenter() override { return menu_presenter_; }
@@ -70,6 +77,9 @@ public:
 
 private:
     desktop::StatusIconHost status_icon_host() const;
+    // The badge onto the shell's own status icons and the main window's icon; the page's own
+    // status icons stay as the page made them.
+    void draw_badge(const std::optional<std::string>& drawn);
 
     // The service while no notification server could be reached at start: it shows nothing,
     // and facts() says so.
@@ -95,6 +105,7 @@ private:
     Liveness alive_;
     PixbufImageCodec image_codec_;
     GtkMenuPresenter menu_presenter_;
+    GtkBadgeDisplay badge_display_;
     std::unique_ptr<MainWindowDetails> main_details_;
     int exit_status_ = 0;
     bool exit_requested_ = false;

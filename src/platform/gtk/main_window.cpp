@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gtk/badge_drawing.hpp"
 #include "platform/gtk/engine_features.hpp"
 #include "platform/gtk/main_window_details.hpp"
 #include "platform/gtk/pixbuf.hpp"
@@ -97,8 +98,8 @@ MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, Web
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(window_, config.resizable);
     gtk_window_set_decorated(window_, config.decorations);
-    GObjectPtr<GdkPixbuf> pixbuf = pixbuf_from_rgba(icon.rgba, icon.width, icon.height);
-    gtk_window_set_icon(window_, pixbuf.get());
+    plain_icon_ = pixbuf_from_rgba(icon.rgba, icon.width, icon.height);
+    gtk_window_set_icon(window_, plain_icon_.get());
 
     // A column: the foreign-origin bar, when there is one, and the find bar above the web
     // view; the find bar takes no room while it is closed.
@@ -119,6 +120,12 @@ MainWindow::MainWindow(const config::WindowConfig& config, const Icon& icon, Web
     signals_.emplace_back(window_, "key-press-event", &MainWindow::on_key_press, this);
     signals_.emplace_back(window_, "focus-in-event", &MainWindow::on_focus_in, this);
     signals_.emplace_back(web_view_, "scroll-event", &MainWindow::on_scroll, this);
+}
+
+void MainWindow::set_icon_badge(const std::optional<std::string>& drawn) {
+    if (!plain_icon_) return;
+    const auto icon = with_badge(plain_icon_.get(), drawn);
+    gtk_window_set_icon(window_, icon.get());
 }
 
 MainWindow::~MainWindow() {

@@ -29,6 +29,9 @@ public:
     // Puts `bar` above the web view; the window holds it from then on.
     void set_top_bar(GtkWidget* bar);
     void set_title(const std::string& title);
+    // The window's icon with the application's badge drawn onto it (see with_badge), for
+    // task bars that show window icons; nothing gives the plain icon back.
+    void set_icon_badge(const std::optional<std::string>& drawn);
 
     std::string_view label() const override { return label_; }
     void show() override;
@@ -88,6 +91,7 @@ private:
     GtkWidget* content_ = nullptr;  // owned by the window
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<FindBar> find_bar_;
+    GObjectPtr<GdkPixbuf> plain_icon_;
     desktop::Application& app_;
     desktop::ShellEvents& events_;
     GdkWindowState state_ = GdkWindowState(0);

@@ -21,6 +21,7 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
       notifications_(notifications) {
     app.set_main_window(&window, &bridge);
     app.set_events(&events);
+    app.present_as(setup.bundle_identifier);
     app.set_permission_prompt(&permission_dialog);
     for (const auto& shortcut : shortcuts_) {
         shortcut->set_handler([this, &events](desktop::KeyState state) { events.shortcut(app, state); });

@@ -79,7 +79,16 @@ void GtkTray::set_tooltip(std::string_view tooltip) {
 }
 
 void GtkTray::set_icon(const Icon& icon) {
+    std::optional<std::string> badge = appearance_.icon.badge();
     appearance_.icon = TrayIconImage(icon);
+    appearance_.icon.set_badge(std::move(badge));
+    if (item_) item_->changed(StatusNotifierItem::Change::icon);
+    refresh_fallback();
+}
+
+void GtkTray::set_badge(const std::optional<std::string>& drawn) {
+    if (appearance_.icon.badge() == drawn) return;
+    appearance_.icon.set_badge(drawn);
     if (item_) item_->changed(StatusNotifierItem::Change::icon);
     refresh_fallback();
 }

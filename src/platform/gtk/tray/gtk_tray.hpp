@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     void set_visible(bool visible) override;
     void set_menu_on_left_click(bool on) override;
     bool shown_by_desktop() const override;
+    // The application's badge drawn onto the icon (see with_badge); it stays over an icon
+    // the page sets later.
+    void set_badge(const std::optional<std::string>& drawn);
     // What shows the icon in a panel now, visible or not: a status notifier host, else an
     // XEmbed system tray, else nothing.
     desktop::StatusIconHost host() const;

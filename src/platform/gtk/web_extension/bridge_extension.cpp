@@ -13,6 +13,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,8 @@
 #include "platform/posix/startup_marks.hpp"
 #include "text/failure_texts.hpp"
 
+extern "C" const std::uint8_t dorvatak_app_badge_js[];
+extern "C" const std::uint8_t dorvatak_app_badge_js_end[];
 extern "C" const std::uint8_t dorvatak_bridge_js[];
 extern "C" const std::uint8_t dorvatak_bridge_js_end[];
 extern "C" const std::uint8_t dorvatak_frame_guard_js[];
@@ -267,6 +270,43 @@ void native_post(GPtrArray* arguments, gpointer data) {
     webkit_web_page_send_message_to_view(bridge->page, message, nullptr, on_reply, pending.release());
 }
 
+// badge(kind, count): the document set or cleared the application's badge. Not sent for a
+// document that is no longer on screen; the page's promise has resolved either way.
+void native_badge(GPtrArray* arguments, gpointer data) {
+    const auto* token = static_cast<const DocumentToken*>(data);
+    if (arguments->len < 2) return;
+    const SharedBridge bridge = token->page_bridge.lock();
+    if (!bridge || !bridge->is_current(token->generation)) return;
+    const double kind = jsc_value_to_double(static_cast<JSCValue*>(g_ptr_array_index(arguments, 0)));
+    const double count = jsc_value_to_double(static_cast<JSCValue*>(g_ptr_array_index(arguments, 1)));
+    // The page's script has converted the count already; what is not a whole number in range
+    // is sent as no badge at all.
+    dorvatak::bridge::Badge badge{token->address.c_str(), dorvatak::bridge::Badge::Kind::none, 0};
+    constexpr double largest = 9007199254740991.0;
+    if (kind == 1) badge.kind = dorvatak::bridge::Badge::Kind::dot;
+    if (kind == 2 && count >= 1 && count <= largest && count == std::trunc(count)) {
+        badge.kind = dorvatak::bridge::Badge::Kind::count;
+        badge.count = static_cast<std::uint64_t>(count);
+    }
+    webkit_web_page_send_message_to_view(
+        bridge->page, webkit_user_message_new(dorvatak::bridge::badge_message, dorvatak::bridge::encode_badge(badge)),
+        nullptr, nullptr, nullptr);
+}
+
+// Defines the Badging API in the frame's document, before its own scripts: with `send`
+// (a function of the document's) for the top document that has the bridge, without for
+// every other one, whose calls resolve and change nothing.
+void define_badging(WebKitScriptWorld* world, WebKitFrame* frame, JSCValue* send) {
+    const auto context = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+    const auto length = static_cast<gssize>(dorvatak_app_badge_js_end - dorvatak_app_badge_js);
+    const auto factory = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate_with_source_uri(
+        context.get(), reinterpret_cast<const char*>(dorvatak_app_badge_js), length, "dorvatak://app_badge.js", 1));
+    if (!factory || !jsc_value_is_function(factory.get())) return;
+    const auto none = GObjectPtr<JSCValue>::adopt(jsc_value_new_null(context.get()));
+    GObjectPtr<JSCValue>::adopt(
+        jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, send ? send : none.get(), G_TYPE_NONE));
+}
+
 void install(const SharedBridge& bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
     bridge->reset();
     bridge->main_frame.reset(frame);
@@ -292,6 +332,12 @@ void install(const SharedBridge& bridge, WebKitScriptWorld* world, WebKitFrame* 
         bridge->deliver = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "deliver"));
         bridge->context = std::move(context);
     }
+    auto badge_token = std::make_unique<DocumentToken>(DocumentToken{bridge, bridge->generation, uri ? uri : ""});
+    const auto context_now = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+    const auto send = GObjectPtr<JSCValue>::adopt(jsc_value_new_function_variadic(
+        context_now.get(), "badge", G_CALLBACK(native_badge), badge_token.release(),
+        [](gpointer p) { delete static_cast<DocumentToken*>(p); }, G_TYPE_NONE));
+    define_badging(world, frame, send.get());
 }
 
 // Runs before any of the frame's own scripts can, as the frame's window object is new.
@@ -336,7 +382,10 @@ bool has_opener(WebKitScriptWorld* mark_world, WebKitFrame* frame) {
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
     restrict_frames_of(static_cast<WebKitScriptWorld*>(data), frame);
-    if (!webkit_frame_is_main_frame(frame)) return guard_inner_frame(world, frame);
+    if (!webkit_frame_is_main_frame(frame)) {
+        define_badging(world, frame, nullptr);
+        return guard_inner_frame(world, frame);
+    }
     auto* mark_world = static_cast<WebKitScriptWorld*>(data);
     auto* shared = static_cast<SharedBridge*>(g_object_get_data(G_OBJECT(page), bridge_key));
     if (!shared) return;
@@ -344,13 +393,14 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     // Windows other than the main one (pop-ups, the application's new windows) get no
     // bridge at all: not even an object that would tell their sites the shell is there.
     if (!bridge->opened_by_a_page && has_opener(mark_world, frame)) bridge->opened_by_a_page = true;
-    if (bridge->opened_by_a_page) return;
     // A new page's initial empty document gets none either: no document of the shell's or
     // the application's is one.
     const char* uri = webkit_frame_get_uri(frame);
-    if (!uri || !*uri) return;
-    dorvatak::posix::mark_startup("web", "document-scripts");
-    if (carries_bridge_mark(mark_world, frame)) install(*shared, world, frame);
+    if (uri && *uri) dorvatak::posix::mark_startup("web", "document-scripts");
+    if (!bridge->opened_by_a_page && uri && *uri && carries_bridge_mark(mark_world, frame)) {
+        return install(*shared, world, frame);
+    }
+    define_badging(world, frame, nullptr);
 }
 
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
