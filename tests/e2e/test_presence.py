@@ -65,6 +65,9 @@ def case_screen_lock_from_either_screen_saver():
         server, shell, foreign = listening(s)
         bus = dbus.bus.BusConnection(s.env["DBUS_SESSION_BUS_ADDRESS"])
         control = dbus.Interface(bus.get_object("org.freedesktop.ScreenSaver", "/org/dorvatak/Test"), TEST)
+        # A signal of another shape is no news of the lock; the shell goes on.
+        for interface in ("org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"):
+            control.SayOddly(interface)
         # Each screen saver tells of the same lock; the page hears of it once. Signals of one
         # sender arrive in order, so each event seen shows that those before it were heard.
         steps = [("org.freedesktop.ScreenSaver", True, [("dt-lock", {"locked": True})]),

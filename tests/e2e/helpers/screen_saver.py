@@ -7,11 +7,14 @@
 
 The test calls org.dorvatak.Test.SetActive(interface, active) on /org/dorvatak/Test: the screen
 saver of that interface takes the state and says ActiveChanged, whether or not it changed, as
-two screen savers of one desktop each say it of one lock.
+two screen savers of one desktop each say it of one lock. org.dorvatak.Test.SayOddly(interface)
+sends that interface's ActiveChanged with a string instead of a boolean, as a broken or hostile
+peer of the session could.
 """
 import sys
 
 import dbus
+import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
@@ -41,7 +44,7 @@ def saver_class(interface):
 class Control(dbus.service.Object):
     def __init__(self, bus, savers):
         super().__init__(bus, "/org/dorvatak/Test")
-        self.savers = savers
+        self.bus, self.savers = bus, savers
 
     @dbus.service.method(TEST, in_signature="sb")
     def SetActive(self, interface, active):
@@ -49,6 +52,12 @@ class Control(dbus.service.Object):
         state["active"] = bool(active)
         # One signal per service, from its first path.
         objects[0].ActiveChanged(bool(active))
+
+    @dbus.service.method(TEST, in_signature="s")
+    def SayOddly(self, interface):
+        message = dbus.lowlevel.SignalMessage(SAVERS[interface][0], interface, "ActiveChanged")
+        message.append("yes", signature="s")
+        self.bus.send_message(message)
 
 
 def main():
