@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "build_config.hpp"
 #include "config/levers.hpp"
 #include "fake_desktop.hpp"
 #include "operations_fixture.hpp"
@@ -77,8 +78,9 @@ TEST(Presence, TheIdleThresholdIsFiveMinutesUnlessATestBuildShortensIt) {
             return found == c.environment.end() ? nullptr : found->second.c_str();
         });
         const std::string what = ::testing::PrintToString(c.environment);
-        EXPECT_EQ(watch.idle_after, c.idle_after) << what;
-        EXPECT_EQ(watch.watch_desktop, c.watch_desktop) << what;
+        // A build without the levers (a release) reads none of them.
+        EXPECT_EQ(watch.idle_after, build::environment_levers ? c.idle_after : presence::idle_after) << what;
+        EXPECT_EQ(watch.watch_desktop, !build::environment_levers || c.watch_desktop) << what;
     }
 }
 
