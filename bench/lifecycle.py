@@ -25,6 +25,12 @@ DORVATAK_BENCH_SETTLE seconds (30), over DORVATAK_BENCH_MEASURE seconds (60): CP
 (voluntary context switches of every thread, /proc/<pid>/task/*/status) of the UI process
 and of the whole tree, and PSS of the tree at the end.
 
+The background session runs the desktop services the shell watches (the session's screen
+savers, tests/e2e/helpers/screen_saver.py; the X server's idle alarms are Xvfb's own), and the
+row "DorvaTak, without the desktop's watchers" is the same build with every watcher of the
+desktop off (DORVATAK_BENCH_NO_DESKTOP_WATCHERS=1, read by the test and bench builds only):
+the idle alarms, the screen savers, logind, and what else follows the desktop.
+
 DORVATAK_BENCH_VARIANTS="name=path;name=path" adds other builds of the shell (for example
 one without a lever) to both measurements.
 """
@@ -76,8 +82,9 @@ def pages():
 
 
 class Shell:
-    def __init__(self, name, binary=None, left_open=False, compact=False):
+    def __init__(self, name, binary=None, left_open=False, compact=False, env=None):
         self.name, self.binary, self.left_open, self.compact = name, binary, left_open, compact
+        self.env = env or {}
 
     @property
     def is_chromium(self):
@@ -154,6 +161,7 @@ def start_shell(session, server, shell):
     command, env, window id)."""
     profile = Path(tempfile.mkdtemp(prefix="profile-", dir=session.root))
     env = profile_env(session, profile)
+    env.update(shell.env)
     command = chromium_command(profile / "chromium") if shell.is_chromium else [shell.binary]
     painted_before = len(server.posts.get("/painted", []))
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -385,9 +393,12 @@ def background_once(session, server, shell, settle, measure):
 def background_shells(build):
     """The shells of both measurements, DorvaTak's window left open (shown, not focused):
     what hiding the window saves, the page's visibility going hidden included; and its compact
-    window, which stays on screen beside the user's work."""
+    window, which stays on screen beside the user's work; and the hidden window without the
+    desktop's watchers, for what they cost."""
     found = shells(build)
-    return found[:1] + [Shell("DorvaTak, window left open", found[0].binary, left_open=True),
+    return found[:1] + [Shell("DorvaTak, without the desktop's watchers", found[0].binary,
+                              env={"DORVATAK_BENCH_NO_DESKTOP_WATCHERS": "1"}),
+                        Shell("DorvaTak, window left open", found[0].binary, left_open=True),
                         Shell("DorvaTak, compact window", found[0].binary, compact=True)] + found[1:]
 
 
@@ -398,6 +409,7 @@ def background(build):
     measured = {}
     with Session() as session:
         session.start_tray_watcher()
+        session.start_helper("screen_saver.py", bus_name="org.gnome.ScreenSaver")
         server = AppServer(pages=pages()).start()
         # Rounds take the shells in turn, so that a slow minute of a shared machine does not
         # fall on one shell alone.

@@ -177,6 +177,10 @@ out=$(mktemp)
   echo 'the median of the rounds and the PSS column gives their range. Two more DorvaTak rows are'
   echo 'measured the same way without hiding anything: the window left open (shown, not focused), and'
   echo 'the compact window (the page asks for 360 x 240 on top), which stays on screen by design.'
+  echo 'The row "without the desktop'"'"'s watchers" is the hidden window of the same build with every'
+  echo 'watcher of the desktop off (DORVATAK_BENCH_NO_DESKTOP_WATCHERS=1, read by the test and bench'
+  echo 'builds only): the X server'"'"'s idle alarms, the screen savers (a stand-in of both runs in the'
+  echo 'session) and logind on the system bus; the shell is told of each by the desktop, never polls.'
   echo
   "$sandbox" /usr/bin/python3 -u bench/lifecycle.py background "$build"
   echo

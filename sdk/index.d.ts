@@ -60,6 +60,12 @@ export interface DesktopEvents {
   'dt-download': DownloadProgress;
   /** Emitted by the shell: the shell is asked to open an address of the application (a deep link), to `main`. */
   'dt-open-url': { url: string };
+  /** Emitted by the shell: the user has given no keyboard or pointer input for five minutes (true), and at the first input after that (false), to `main`. */
+  'dt-idle': { idle: boolean };
+  /** Emitted by the shell: the desktop's screen saver locks the screen (true) or unlocks it (false), to `main`. */
+  'dt-lock': { locked: boolean };
+  /** Emitted by the shell: the system is about to sleep (true) and has woken (false), to `main`. */
+  'dt-suspend': { suspending: boolean };
 }
 
 /** Why a call was rejected. */

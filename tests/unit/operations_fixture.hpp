@@ -78,6 +78,7 @@ public:
                                                           desktop::ShellEvents& handlers) override {
         life.push_back("create");
         events = &handlers;
+        presence = setup.presence;
         app = std::make_unique<fakes::FakeApplication>();
         app->icon = setup.default_icon;
         if (prepare_app) prepare_app(*app);
@@ -98,6 +99,7 @@ public:
     std::unique_ptr<fakes::FakeApplication> app;
     // The core's handlers the window's desktop facts go to, as the GTK backend calls them.
     desktop::ShellEvents* events = nullptr;
+    desktop::PresenceWatch presence;                           // what the core asked the desktop to watch of the user
     std::function<void(fakes::FakeApplication&)> prepare_app;  // before the core sees the application
     std::vector<std::string> life;                             // the calls of the main window's life, in order
 };
@@ -135,6 +137,7 @@ public:
     void permission_requested(desktop::Application&, desktop::PermissionRequest) override {}
     permissions::State permission_state(const permissions::StateQuery&) override { return permissions::State::denied; }
     void desktop_changed(desktop::Application&) override {}
+    void presence_changed(desktop::Application&, desktop::PresenceFact) override {}
     void exiting(desktop::Application&) override {}
 };
 

@@ -15,6 +15,7 @@
 #include "desktop/hand_over.hpp"
 #include "desktop/navigation.hpp"
 #include "desktop/permissions.hpp"
+#include "desktop/presence.hpp"
 #include "desktop/window.hpp"
 #include "geometry.hpp"
 #include "invocation.hpp"
@@ -92,6 +93,9 @@ public:
     // One of the facts the page is told of the desktop changed (Application::facts()): a
     // panel came or went, another notification server, another colour scheme.
     virtual void desktop_changed(Application& app) = 0;
+    // The user went away from the input or came back, locked or unlocked the screen, or the
+    // system is going to sleep or has woken (MainWindowSetup::presence says what to watch).
+    virtual void presence_changed(Application& app, PresenceFact fact) = 0;
     // The loop is ending; windows still exist and can be queried.
     virtual void exiting(Application& app) = 0;
 };
@@ -118,6 +122,8 @@ struct MainWindowSetup {
     std::vector<std::string> web_notification_origins;
     // The label of the action a click on a notification of the page's runs.
     std::string notification_open_label;
+    // What of the user's presence the desktop reports to ShellEvents::presence_changed.
+    PresenceWatch presence;
 };
 
 // The main window as the core drives it, valid until `Backend::close_main_window`.

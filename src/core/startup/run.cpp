@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "config/app_config.hpp"
+#include "config/levers.hpp"
 #include "policy/web_notifications.hpp"
 #include "shortcut/shortcut.hpp"
 #include "single_instance/hand_over_message.hpp"
@@ -43,6 +45,7 @@ desktop::MainWindowSetup main_window_setup(const AppContext& context, Shell& she
         .pages = context.pages,
         .web_notification_origins = policy::web_notification_origins(config.app_origin),
         .notification_open_label = std::string(text::text(text::Key::notification_open)),
+        .presence = config::presence_watch([](const char* name) { return std::getenv(name); }),
     };
 }
 

@@ -219,6 +219,11 @@ void Shell::desktop_changed(desktop::Application&) {
     // Every reaction to a change of the desktop's facts starts here.
 }
 
+void Shell::presence_changed(desktop::Application& app, desktop::PresenceFact fact) {
+    // Only the main window's document may call the bridge, so only it hears of the user.
+    if (auto event = presence_.report(fact)) app.emit(window::main_label, event->name, event->payload);
+}
+
 void Shell::exiting(desktop::Application& app) {
     // The services see the exit in the order they were registered: the single-instance
     // guard gives up its socket first, then the window state is written.

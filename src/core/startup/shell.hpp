@@ -14,6 +14,7 @@
 #include "page_calls/operations/page_listeners.hpp"
 #include "permissions/permission_broker.hpp"
 #include "preferences/preferences.hpp"
+#include "presence/presence_state.hpp"
 #include "resources/resource_table.hpp"
 #include "shortcut/held_shortcut_notice.hpp"
 #include "startup/app_context.hpp"
@@ -53,6 +54,7 @@ public:
     void permission_requested(desktop::Application& app, desktop::PermissionRequest request) override;
     permissions::State permission_state(const permissions::StateQuery& query) override;
     void desktop_changed(desktop::Application& app) override;
+    void presence_changed(desktop::Application& app, desktop::PresenceFact fact) override;
     void exiting(desktop::Application& app) override;
 
     // The first copy's own command line, program path first: a deep link among the
@@ -106,6 +108,7 @@ private:
     keys::WheelZoom wheel_zoom_;
     window::HiddenPageTimers hidden_page_timers_;
     badge::AppBadgeKeeper badge_;
+    presence::PresenceState presence_;
     bool setup_failed_ = false;
 };
 

@@ -50,6 +50,15 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
         return events.permission_state(query);
     };
 
+    if (setup.presence.watch_desktop) {
+        const auto report = [this, &events](desktop::PresenceFact fact) { events.presence_changed(app, fact); };
+        idle_alarm = IdleAlarm::create(setup.presence.idle_after, report);
+        if (auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))) {
+            screen_saver = std::make_unique<ScreenSaverWatch>(bus.get(), report);
+        }
+        sleep = std::make_unique<SleepWatch>(report);
+    }
+
     const auto quit = [](gpointer opaque) -> gboolean {
         static_cast<GtkApplication*>(opaque)->request_exit(0);
         return G_SOURCE_CONTINUE;

@@ -11,12 +11,15 @@
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/gtk_application.hpp"
+#include "platform/gtk/idle_alarm.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/navigation_controller.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/gtk/page_context_menu.hpp"
 #include "platform/gtk/permission_dialog.hpp"
 #include "platform/gtk/permission_requests.hpp"
+#include "platform/gtk/screen_saver_watch.hpp"
+#include "platform/gtk/sleep_watch.hpp"
 #include "platform/gtk/web_engine.hpp"
 
 namespace dorvatak::gtk {
@@ -44,6 +47,10 @@ public:
     // Before the navigation controller: it sees the window's policy decisions first.
     Downloads downloads;
     NavigationController navigation;
+    // The user's presence, watched only while there is a window whose page can hear of it.
+    std::unique_ptr<IdleAlarm> idle_alarm;
+    std::unique_ptr<ScreenSaverWatch> screen_saver;
+    std::unique_ptr<SleepWatch> sleep;
 
 private:
     const std::vector<std::unique_ptr<GlobalShortcut>>& shortcuts_;
