@@ -100,6 +100,21 @@ using WeakBridge = std::weak_ptr<PageBridge>;
 
 constexpr const char* bridge_key = "dorvatak-bridge";
 
+// What this web process knows beyond its pages: the shell's own world, and the record of the
+// desktop that new documents of the origins it names read. Owned by the extension, which
+// lives as long as the process.
+struct ProcessState {
+    ProcessState()
+        : mark_world(GObjectPtr<WebKitScriptWorld>::adopt(
+              webkit_script_world_new_with_name(dorvatak::bridge::bridge_mark_world))) {}
+    ProcessState(const ProcessState&) = delete;
+    ProcessState& operator=(const ProcessState&) = delete;
+
+    // Where the bridge's mark is read and frames get their policy.
+    GObjectPtr<WebKitScriptWorld> mark_world;
+    dorvatak::bridge::Desktop desktop;
+};
+
 PageBridge* bridge_of(WebKitWebPage* page) {
     auto* shared = static_cast<SharedBridge*>(g_object_get_data(G_OBJECT(page), bridge_key));
     return shared ? shared->get() : nullptr;
@@ -266,7 +281,7 @@ void native_post(GPtrArray* arguments, gpointer data) {
     webkit_web_page_send_message_to_view(bridge->page, message, nullptr, on_reply, pending.release());
 }
 
-void install(const SharedBridge& bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
+void install(const SharedBridge& bridge, const ProcessState& process, WebKitScriptWorld* world, WebKitFrame* frame) {
     bridge->reset();
     bridge->main_frame.reset(frame);
     auto context = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
@@ -282,10 +297,14 @@ void install(const SharedBridge& bridge, WebKitScriptWorld* world, WebKitFrame* 
     const auto post = GObjectPtr<JSCValue>::adopt(jsc_value_new_function_variadic(
         context.get(), "post", G_CALLBACK(native_post), token.release(),
         [](gpointer p) { delete static_cast<DocumentToken*>(p); }, G_TYPE_NONE));
-    const auto hooks =
-        GObjectPtr<JSCValue>::adopt(factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(),
-                                                                      G_TYPE_STRING, DORVATAK_VERSION, G_TYPE_NONE)
-                                            : nullptr);
+    // Only the documents that may call the bridge learn what the desktop can do; any other
+    // gets no desktop at all (an empty text).
+    const std::string desktop =
+        dorvatak::bridge::reads_desktop(uri ? uri : "", process.desktop.origins) ? process.desktop.record : "";
+    const auto hooks = GObjectPtr<JSCValue>::adopt(
+        factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(), G_TYPE_STRING, DORVATAK_VERSION,
+                                          G_TYPE_STRING, desktop.c_str(), G_TYPE_NONE)
+                : nullptr);
     if (hooks && jsc_value_is_object(hooks.get())) {
         bridge->settle = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "settle"));
         bridge->deliver = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "deliver"));
@@ -334,9 +353,10 @@ bool has_opener(WebKitScriptWorld* mark_world, WebKitFrame* frame) {
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
-    restrict_frames_of(static_cast<WebKitScriptWorld*>(data), frame);
+    const auto& process = *static_cast<const ProcessState*>(data);
+    WebKitScriptWorld* mark_world = process.mark_world.get();
+    restrict_frames_of(mark_world, frame);
     if (!webkit_frame_is_main_frame(frame)) return guard_inner_frame(world, frame);
-    auto* mark_world = static_cast<WebKitScriptWorld*>(data);
     auto* shared = static_cast<SharedBridge*>(g_object_get_data(G_OBJECT(page), bridge_key));
     if (!shared) return;
     PageBridge* bridge = shared->get();
@@ -348,7 +368,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     // the application's is one.
     const char* uri = webkit_frame_get_uri(frame);
     if (!uri || !*uri) return;
-    if (carries_bridge_mark(mark_world, frame)) install(*shared, world, frame);
+    if (carries_bridge_mark(mark_world, frame)) install(*shared, process, world, frame);
 }
 
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -391,13 +411,30 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
         g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);
 }
 
+// A new record of the desktop, for the documents made from now on; the one on screen hears
+// of it through the bridge's event.
+gboolean on_extension_message(WebKitWebExtension*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), dorvatak::bridge::desktop_message) != 0) return FALSE;
+    if (auto desktop = dorvatak::bridge::decode_desktop(webkit_user_message_get_parameters(message))) {
+        static_cast<ProcessState*>(data)->desktop = std::move(*desktop);
+    }
+    return TRUE;
+}
+
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+// The shell hands each new web process the record of the desktop as it stands.
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               const GVariant* user_data) {
+    // The extension owns it, and lives as long as the web process.
+    auto* process = new ProcessState();
+    g_object_set_data_full(G_OBJECT(extension), "dorvatak-process", process,
+                           [](gpointer p) { delete static_cast<ProcessState*>(p); });
+    if (auto desktop = dorvatak::bridge::decode_desktop(const_cast<GVariant*>(user_data))) {
+        process->desktop = std::move(*desktop);
+    }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
-    // The shell's own world, where the bridge's mark is read and frames get their policy,
-    // lives as long as the web process.
-    WebKitScriptWorld* mark_world = webkit_script_world_new_with_name(dorvatak::bridge::bridge_mark_world);
+    g_signal_connect(extension, "user-message-received", G_CALLBACK(on_extension_message), process);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                     mark_world);
+                     process);
 }
