@@ -112,6 +112,26 @@ def case_desktop_event_as_a_panel_comes_and_goes():
         check(status == 0, f"exit status {status}: {err!r}")
 
 
+def case_launcher_count_follows_a_dock_that_shows_it():
+    with Session() as s:
+        # A dock that shows launcher counts runs before the shell: the page knows at load.
+        dock = s.start_helper("plank_dock.py", bus_name="net.launchpad.plank")
+        server, shell, window = started(s, watcher=False)
+        first = json.loads(server.evaluate("return window.atLoad;")["record"])
+        check(first["launcherCount"] is True, f"at load with a dock: {first}")
+        dock.terminate()
+        dock.wait(5)
+        heard = wait_until(lambda: server.evaluate("return window.heard;"), 15, what="dt-desktop for the dock's going")
+        # Nothing else on this bus says whether a count shows.
+        check(heard == [{**first, "launcherCount": None}], f"heard {heard}")
+        s.start_helper("plank_dock.py", bus_name="net.launchpad.plank")
+        heard = wait_until(lambda: (lambda h: h if len(h) == 2 else None)(server.evaluate("return window.heard;")),
+                           15, what="dt-desktop for the dock's return")
+        check(heard[1] == first and record(server) == first, f"heard {heard}")
+        status, _, err = terminate(shell)
+        check(status == 0, f"exit status {status}: {err!r}")
+
+
 def case_foreign_frames_and_pages_have_no_desktop():
     probe = b"""<!doctype html><script>
       const r = { own: typeof window.dorvatak };
