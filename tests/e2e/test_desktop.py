@@ -79,6 +79,12 @@ def case_desktop_as_the_page_reads_it_at_load():
         check(all(tried[k] == "refused" for k in ("replace", "field", "add", "remove", "redefine")),
               f"the page changed its record: {tried}")
         check(tried["frozen"] and tried["record"] == now, f"after the attempts: {tried}")
+        # Nor through an event of that name of its own: its listeners hear it, the record stays.
+        spoofed = server.evaluate("""
+            const heard = new Promise(resolve => window.dorvatak.once('dt-desktop', (m) => resolve(m.payload)));
+            await window.dorvatak.emit('dt-desktop', { tray: 'xembed' });
+            return { heard: await heard, record: window.dorvatak.desktop };""")
+        check(spoofed == {"heard": {"tray": "xembed"}, "record": now}, f"after the page's own event: {spoofed}")
         # A reload reads the record as it stands.
         server.evaluate("setTimeout(() => location.reload(), 500); return true;")
         server.wait_loaded(2)

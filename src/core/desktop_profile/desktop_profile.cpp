@@ -64,8 +64,8 @@ bool DesktopProfile::refresh(desktop::Application& app, const ShellSide& shell) 
     const bool first = !published_;
     published_ = record;
     app.publish_desktop({record, origins_});
-    // A page that has not subscribed drops the event; it still keeps its copy of the record
-    // current, so that what it reads matches what a listener heard.
+    // The record goes to the documents first, so that a listener of the event reads it
+    // already.
     if (!first) app.emit(window::main_label, desktop_event, record);
     return true;
 }

@@ -79,17 +79,17 @@
   }
   const readsDesktop = desktopJson !== '';
   let desktop = null;
-  if (readsDesktop) {
-    try { desktop = deepFreeze(parse(desktopJson)); } catch (e) { desktop = null; }
+  // Called by the extension alone, with each new record the shell publishes.
+  function setDesktop(json) {
+    try { desktop = deepFreeze(parse(json)); } catch (e) { desktop = null; }
   }
+  if (readsDesktop) setDesktop(desktopJson);
 
   function deliver(event, payloadJson) {
     // The desktop's record is for the documents that may call the bridge alone.
     if (event === 'dt-desktop' && !readsDesktop) return;
     let payload = null;
     try { payload = parse(payloadJson); } catch (e) { payload = null; }
-    // What the page reads is the record its listeners hear, from before they hear it.
-    if (event === 'dt-desktop') desktop = deepFreeze(payload);
     for (const [id, handler] of [...handlers]) {
       if (handler.event !== event) continue;
       try {
@@ -323,5 +323,5 @@
   if (readsDesktop) Object.defineProperty(members, 'desktop', { get: () => desktop, enumerable: true });
   const api = freeze(members);
   Object.defineProperty(window, 'dorvatak', { value: api, writable: false, enumerable: false, configurable: false });
-  return { settle, deliver };
+  return { settle, deliver, setDesktop };
 })

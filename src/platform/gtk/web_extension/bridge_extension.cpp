@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/glib_ptr.hpp"
@@ -62,6 +63,8 @@ struct PageBridge {
     GObjectPtr<JSCContext> context;
     GObjectPtr<JSCValue> settle;
     GObjectPtr<JSCValue> deliver;
+    // Set only in a document that reads the desktop's record: gives it a new one.
+    GObjectPtr<JSCValue> set_desktop;
     // The byte array that large replies are read into before the page decodes them, kept
     // for a few seconds after the last one: a page that plays track after track then reads
     // each into memory that is already there, and leaves the collector one large object
@@ -78,6 +81,7 @@ struct PageBridge {
         release_reply_buffer();
         settle.reset();
         deliver.reset();
+        set_desktop.reset();
         context.reset();
         ++generation;
     }
@@ -113,6 +117,8 @@ struct ProcessState {
     // Where the bridge's mark is read and frames get their policy.
     GObjectPtr<WebKitScriptWorld> mark_world;
     dorvatak::bridge::Desktop desktop;
+    // The pages of this process, held weakly: each goes with its web page.
+    std::vector<WeakBridge> pages;
 };
 
 PageBridge* bridge_of(WebKitWebPage* page) {
@@ -299,8 +305,8 @@ void install(const SharedBridge& bridge, const ProcessState& process, WebKitScri
         [](gpointer p) { delete static_cast<DocumentToken*>(p); }, G_TYPE_NONE));
     // Only the documents that may call the bridge learn what the desktop can do; any other
     // gets no desktop at all (an empty text).
-    const std::string desktop =
-        dorvatak::bridge::reads_desktop(uri ? uri : "", process.desktop.origins) ? process.desktop.record : "";
+    const bool reads_desktop = dorvatak::bridge::reads_desktop(uri ? uri : "", process.desktop.origins);
+    const std::string desktop = reads_desktop ? process.desktop.record : "";
     const auto hooks = GObjectPtr<JSCValue>::adopt(
         factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(), G_TYPE_STRING, DORVATAK_VERSION,
                                           G_TYPE_STRING, desktop.c_str(), G_TYPE_NONE)
@@ -308,6 +314,9 @@ void install(const SharedBridge& bridge, const ProcessState& process, WebKitScri
     if (hooks && jsc_value_is_object(hooks.get())) {
         bridge->settle = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "settle"));
         bridge->deliver = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "deliver"));
+        if (reads_desktop) {
+            bridge->set_desktop = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "setDesktop"));
+        }
         bridge->context = std::move(context);
     }
 }
@@ -403,20 +412,32 @@ void on_console_message(WebKitWebPage*, WebKitConsoleMessage* message, gpointer)
     }
 }
 
-void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-    g_object_set_data_full(G_OBJECT(page), bridge_key, new SharedBridge(std::make_shared<PageBridge>(page)),
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer data) {
+    auto bridge = std::make_shared<PageBridge>(page);
+    auto& pages = static_cast<ProcessState*>(data)->pages;
+    std::erase_if(pages, [](const WeakBridge& known) { return known.expired(); });
+    pages.emplace_back(bridge);
+    g_object_set_data_full(G_OBJECT(page), bridge_key, new SharedBridge(std::move(bridge)),
                            [](gpointer p) { delete static_cast<SharedBridge*>(p); });
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
     if (DORVATAK_CONSOLE_TO_STDERR)
         g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);
 }
 
-// A new record of the desktop, for the documents made from now on; the one on screen hears
-// of it through the bridge's event.
+// A new record of the desktop: the documents on screen that read it get it now, and those made
+// from now on read it from the start. The shell sends it before the event that tells of it,
+// over the same connection, so a listener already reads the new record.
 gboolean on_extension_message(WebKitWebExtension*, WebKitUserMessage* message, gpointer data) {
     if (g_strcmp0(webkit_user_message_get_name(message), dorvatak::bridge::desktop_message) != 0) return FALSE;
-    if (auto desktop = dorvatak::bridge::decode_desktop(webkit_user_message_get_parameters(message))) {
-        static_cast<ProcessState*>(data)->desktop = std::move(*desktop);
+    auto desktop = dorvatak::bridge::decode_desktop(webkit_user_message_get_parameters(message));
+    if (!desktop) return TRUE;
+    auto& process = *static_cast<ProcessState*>(data);
+    process.desktop = std::move(*desktop);
+    for (const WeakBridge& page : process.pages) {
+        const SharedBridge bridge = page.lock();
+        if (!bridge || !bridge->set_desktop) continue;
+        GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge->set_desktop.get(), G_TYPE_STRING,
+                                                            process.desktop.record.c_str(), G_TYPE_NONE));
     }
     return TRUE;
 }
@@ -433,7 +454,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     if (auto desktop = dorvatak::bridge::decode_desktop(const_cast<GVariant*>(user_data))) {
         process->desktop = std::move(*desktop);
     }
-    g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
+    g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), process);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(on_extension_message), process);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                      process);
