@@ -49,6 +49,8 @@ export type KlasikTrack = 'klasik-1.mp3' | 'klasik-2.mp3' | 'klasik-3.mp3' | 'kl
 export type MenuItemChoice = { id: string; checked?: boolean };
 /** one download's progress */
 export type DownloadProgress = { id: number; state: string; received: number; total: number | null; name: string };
+/** what the desktop can do: the session; what shows the status icon (a StatusNotifier host, an XEmbed tray, or nothing); the notification server's name and capabilities (`null` without one); whether a launcher count shows (`null` when the desktop cannot tell); how the focus shortcut was taken (`null` when no service would take it); the colour scheme; whether the shell starts at login */
+export type DesktopProfile = { readonly session: 'x11' | 'wayland'; readonly tray: 'sni' | 'xembed' | null; readonly notifications: { readonly name: string; readonly capabilities: readonly string[] } | null; readonly launcherCount: boolean | null; readonly shortcut: 'bound' | 'held' | 'portal' | null; readonly colorScheme: 'light' | 'dark'; readonly autostart: boolean };
 
 /** Every event the shell emits, by name, with its payload. */
 export interface DesktopEvents {
@@ -66,6 +68,8 @@ export interface DesktopEvents {
   'dt-lock': { locked: boolean };
   /** Emitted by the shell: the system is about to sleep (true) and has woken (false), to `main`. */
   'dt-suspend': { suspending: boolean };
+  /** Emitted by the shell: anything in `window.dorvatak.desktop` changes (a panel shows the status icon or stops, the notification server changes, …), with the whole new record, to `main`. */
+  'dt-desktop': DesktopProfile;
 }
 
 /** Why a call was rejected. */
@@ -376,6 +380,8 @@ export interface Desktop {
   readonly available: boolean;
   /** The shell's version (`window.dorvatak.version`), or `null` outside the shell. */
   readonly version: string | null;
+  /** What the desktop can do (`window.dorvatak.desktop`), or `null` outside the shell. */
+  readonly desktop: DesktopProfile | null;
   /** Calls any name with a JSON argument object or raw bytes, as `window.dorvatak.invoke` does. */
   invoke(command: string, args?: { readonly [key: string]: unknown } | ArrayBuffer | ArrayBufferView): Promise<unknown>;
   /** Subscribes to an event; the returned function ends the subscription. */

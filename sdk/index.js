@@ -151,6 +151,11 @@ function build() {
       const raw = bridge();
       return raw !== null && typeof raw.version === 'string' ? raw.version : null;
     },
+    // Outside the shell there is no desktop to describe.
+    get desktop() {
+      const raw = bridge();
+      return raw !== null && raw.desktop !== null && typeof raw.desktop === 'object' ? raw.desktop : null;
+    },
     invoke: (command, args) => invoke(command, args),
     // A subscription that fails (a name the shell refuses) ends silently; use
     // `event.listen` for a Promise that reports it.

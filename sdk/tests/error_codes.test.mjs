@@ -8,6 +8,8 @@ let reply = { ok: true, value: null };
 globalThis.window = {
   dorvatak: Object.freeze({
     version: '0.3.7',
+    desktop: Object.freeze({ session: 'x11', tray: 'sni', notifications: null, launcherCount: null,
+      shortcut: 'bound', colorScheme: 'light', autostart: false }),
     invoke(command, args) {
       sent.push([command, args]);
       return reply.ok ? Promise.resolve(reply.value) : Promise.reject(reply.value);
@@ -90,11 +92,13 @@ globalThis.deliver({ id: 'b' });
 assert.deepEqual(seen, ['a']);
 assert.equal(desktop.available, true);
 assert.equal(desktop.version, '0.3.7');
+assert.equal(desktop.desktop.tray, 'sni');
 
 // A plain browser.
 delete globalThis.window;
 assert.equal(desktop.available, false);
 assert.equal(desktop.version, null);
+assert.equal(desktop.desktop, null);
 for (const call of [() => desktop.window.isVisible(), () => desktop.invoke('anything'), () => desktop.event.listen('x', () => {})]) {
   await assert.rejects(call(), (e) => e instanceof DesktopError && e.code === 'not_in_desktop');
 }

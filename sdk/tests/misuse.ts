@@ -18,6 +18,8 @@ async function misuse(): Promise<void> {
   desktop.on('dt-toggle-focus', (payload) => payload.x);      // expect error: the payload is null
   const code: 'denied' = new DesktopError('failed', 'x').code; // expect error: code is a DesktopErrorCode
   desktop.frobnicate();                                       // expect error: no such group
+  desktop.on('dt-desktop', (profile) => profile.panel);       // expect error: the record has no panel
+  if (desktop.desktop) desktop.desktop.tray = 'sni';          // expect error: the record is read-only
   void visible; void code;
 }
 
@@ -30,6 +32,9 @@ async function fine(): Promise<void> {
   await desktop.resources.close(tray);
   const off = desktop.on('my-own-event', (payload: unknown) => payload);
   off();
+  const tray2: 'sni' | 'xembed' | null | undefined = desktop.desktop?.tray;
+  desktop.on('dt-desktop', (profile) => profile.notifications?.capabilities.includes('actions'));
+  void tray2;
   const raw: unknown = await desktop.invoke('window.is_visible', { label: 'main' });
   void raw;
 }

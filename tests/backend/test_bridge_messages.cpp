@@ -35,6 +35,7 @@ TEST(BridgeMessages, EachEncodingCarriesItsDeclaredSignature) {
         {reply_signature, encode_streamed_reply(false, 0, 70000)},
         {event_signature, encode_event(Event{"dt-menu-item", "{\"id\":\"a\"}"})},
         {badge_signature, encode_badge(Badge{"https://a.example/", Badge::Kind::count, 3})},
+        {desktop_signature, encode_desktop(Desktop{"{}", {"https://a.example"}})},
     };
     for (const auto& c : cases) {
         const GVariantPtr owned(g_variant_ref_sink(c.parameters));
@@ -136,6 +137,49 @@ TEST(BridgeMessages, ParametersOfAnotherShapeDecodeToNothing) {
     EXPECT_FALSE(decode_event(text.get()));
     EXPECT_FALSE(decode_badge(event.get()));
     EXPECT_FALSE(decode_badge(nullptr));
+}
+
+TEST(BridgeMessages, TheDesktopArrivesWithItsOrigins) {
+    const Desktop sent{R"({"session":"x11","tray":"sni","notifications":{"name":"Bildirim ✓"}})",
+                       {"https://app.example:8443", "dorvatak://localhost"}};
+    const auto parameters = across(encode_desktop(sent));
+    const auto received = decode_desktop(parameters.get());
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->record, sent.record);
+    EXPECT_EQ(received->origins, sent.origins);
+
+    const auto none = across(encode_desktop(Desktop{"null", {}}));
+    ASSERT_TRUE(decode_desktop(none.get()));
+    EXPECT_TRUE(decode_desktop(none.get())->origins.empty());
+    // Parameters of another message, or none (a process started before any record), are no
+    // record.
+    const auto event = across(encode_event(Event{"dt-desktop", "{}"}));
+    EXPECT_FALSE(decode_desktop(event.get()));
+    EXPECT_FALSE(decode_desktop(nullptr));
+}
+
+TEST(BridgeMessages, OnlyDocumentsOfTheNamedOriginsReadTheDesktop) {
+    const std::vector<std::string> origins{"https://app.example:8443", "dorvatak://localhost"};
+    const struct {
+        const char* address;
+        bool reads;
+    } cases[] = {
+        {"https://app.example:8443/", true},
+        {"https://app.example:8443/inbox?folder=1#top", true},
+        {"https://app.example:8443", true},
+        {"https://app.example:8443?x", true},
+        {"dorvatak://localhost/offline.html", true},
+        {"https://app.example:8443.evil.example/", false},
+        {"https://app.example:84430/", false},
+        {"https://app.example/", false},
+        {"http://app.example:8443/", false},
+        {"https://other.example/", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reads_desktop(c.address, origins), c.reads) << c.address;
+    EXPECT_FALSE(reads_desktop("https://app.example:8443/", {}));
+    EXPECT_FALSE(reads_desktop("https://app.example/", {""}));
 }
 
 }  // namespace

@@ -341,6 +341,9 @@ def case_web_process_crash_reloads_the_page():
             send_signal(pids[0], signal.SIGKILL)
             server.wait_loaded(1 + crash, timeout=30)
             check(call(server, "clamp_window") == ["ok", None], f"bridge after crash {crash}")
+            # The new web process knows the desktop from its start.
+            check(server.evaluate("return window.dorvatak.desktop && window.dorvatak.desktop.session;") == "x11",
+                  f"the desktop's record after crash {crash}")
             check(s.is_mapped(window), "the window went away")
             pids = wait_until(lambda: [p for p in web_processes(shell.pid) if p not in pids], 10,
                               what="a new web process")

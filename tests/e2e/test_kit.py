@@ -69,6 +69,7 @@ def case_typed_calls_and_error_codes():
         replies = [
             ("Promise.resolve(desktop.available)", True),
             ("Promise.resolve(desktop.version)", VERSION),
+            ("Promise.resolve(desktop.desktop === window.dorvatak.desktop && desktop.desktop.session)", "x11"),
             ("desktop.app.version()", VERSION),
             ("desktop.app.name()", "DorvaTak"),
             ("desktop.window.isVisible()", True),
@@ -185,11 +186,13 @@ def case_plain_browser_sees_no_desktop():
             const codes = await Promise.all(calls.map(c => c.then(() => 'resolved',
                 e => [e instanceof window.DesktopError, e.code, e.message])));
             return {available: desktop.available, version: desktop.version, raw: typeof window.dorvatak, codes,
+                    profile: desktop.desktop,
                     off: typeof desktop.on('dt-toggle-focus', () => {}),
                     where: document.getElementById('where').textContent};
         """)
         message = "the page is not running in the DorvaTak desktop shell"
-        check(got["available"] is False and got["version"] is None and got["raw"] == "undefined", f"plain browser: {got}")
+        check(got["available"] is False and got["version"] is None and got["raw"] == "undefined"
+              and got["profile"] is None, f"plain browser: {got}")
         check(got["codes"] == [[True, "not_in_desktop", message]] * 4, f"calls in a plain browser: {got['codes']}")
         check(got["off"] == "function", "on() gives an unsubscribe function in a plain browser too")
         check(got["where"].startswith("In a browser"), f"the example page: {got['where']!r}")

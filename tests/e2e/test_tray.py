@@ -256,6 +256,9 @@ def check_runs_without_the_shortcut(s, server, shell, window, log, detail):
     """One notification with the text, the page still at work, and one line on standard error."""
     shown = wait_until(lambda: notifications(log), 15, what="the notification about the shortcut")
     check((shown[0]["summary"], shown[0]["body"]) == ("DorvaTak", HELD_TEXT), f"notification {shown[0]}")
+    # The page is told as well, also when the refusal came after it had loaded.
+    wait_until(lambda: server.evaluate("return window.dorvatak.desktop.shortcut;") == "held", 10,
+               what="the page told that the shortcut is held")
     check(call(server, "hide_window", '{"label": "main"}') == ["ok", None], "the page cannot call the shell")
     wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
     check(call(server, "show_window", '{"label": "main"}') == ["ok", None], "show_window")
@@ -354,6 +357,7 @@ def case_shortcut_through_the_portal_in_a_wayland_session():
         bound = wait_until(lambda: [json.loads(line) for line in log.read_text().splitlines()], 10,
                            what="the shortcut bound through the portal")
         check(len(bound) == 1 and bound[0]["trigger"] == "CTRL+ALT+p", f"bound {bound}")
+        check(server.evaluate("return window.dorvatak.desktop.shortcut;") == "portal", "the page's record")
         listen_for_focus(server)
         # The key grab is not taken: another program may hold the combination on X11.
         check(s.start_helper("hold_key_grab.py").stdout.readline().strip() == "grabbed",

@@ -370,6 +370,8 @@ public:
     // What emit answers.
     bool emit_accepted = true;
     std::vector<Emitted> emitted;
+    // Every record publish_desktop was given, in order.
+    std::vector<desktop::PageDesktop> published_desktops;
     std::vector<int> exit_requests;
     std::vector<std::string> completed_launches;
     // Every navigate request, as "label address".
@@ -445,6 +447,7 @@ public:
         emitted.push_back({std::string(target), std::string(event), payload});
         return emit_accepted;
     }
+    void publish_desktop(const desktop::PageDesktop& desktop) override { published_desktops.push_back(desktop); }
     bool navigate(std::string_view label, std::string_view address) override {
         navigated.push_back(std::string(label) + " " + std::string(address));
         return windows_.contains(label);

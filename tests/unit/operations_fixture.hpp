@@ -68,8 +68,10 @@ public:
     Result<Unit> open_display() override { return Unit{}; }
     void complete_own_launch() override {}
     Result<desktop::ShortcutRegistration> register_shortcut(const shortcut::Shortcut&) override {
-        return desktop::ShortcutRegistration{};
+        return shortcut_registration;
     }
+    // What became of the focus shortcut, as register_shortcut answers.
+    desktop::ShortcutRegistration shortcut_registration;
     Result<Unit> start_notifications(std::string_view) override { return Unit{}; }
 
     // The main window's life on a fake application; what a case wants to happen while the

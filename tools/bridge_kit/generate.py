@@ -277,6 +277,8 @@ def declarations(description):
     out.append("  readonly available: boolean;")
     out.append("  /** The shell's version (`window.dorvatak.version`), or `null` outside the shell. */")
     out.append("  readonly version: string | null;")
+    out.append("  /** What the desktop can do (`window.dorvatak.desktop`), or `null` outside the shell. */")
+    out.append("  readonly desktop: DesktopProfile | null;")
     out.append("  /** Calls any name with a JSON argument object or raw bytes, as `window.dorvatak.invoke` does. */")
     out.append("  invoke(command: string, args?: { readonly [key: string]: unknown } | ArrayBuffer | ArrayBufferView): Promise<unknown>;")
     out.append("  /** Subscribes to an event; the returned function ends the subscription. */")

@@ -12,6 +12,7 @@
 #include "desktop/images.hpp"
 #include "desktop/menus.hpp"
 #include "desktop/notifications.hpp"
+#include "desktop/page_desktop.hpp"
 #include "desktop/permissions.hpp"
 #include "desktop/tray.hpp"
 #include "desktop/user_directories.hpp"
@@ -49,6 +50,10 @@ public:
     // Hands an event to the page listeners of every web view labelled `target`; false when
     // no such web view could take it.
     virtual bool emit(std::string_view target, std::string_view event, const Json& payload) = 0;
+    // What the documents that may call the bridge read of their desktop from now on: those
+    // made later read this record from their first script on, and those on screen read it
+    // as soon as it reaches them.
+    virtual void publish_desktop(const PageDesktop& desktop) = 0;
 
     // Loads `address` as the new document of the web view labelled `label`; false when there
     // is no such web view.

@@ -135,7 +135,10 @@ struct MainWindowHandles {
 // What became of a system-wide shortcut at start-up. A combination that another program
 // holds is an ordinary state of a desktop, not a failure: the shell runs without it.
 struct ShortcutRegistration {
-    enum class State { registered, held_elsewhere };
+    // registered: the shell holds the combination itself; through_portal: the desktop's
+    // portal binds it for the shell (and may still refuse it later); held_elsewhere: another
+    // program holds it; unavailable: no service of this desktop would take it.
+    enum class State { registered, through_portal, held_elsewhere, unavailable };
     State state = State::registered;
     std::string detail;  // the desktop's own words, when held elsewhere
 };

@@ -59,6 +59,9 @@ int run_main_window(desktop::Backend& backend, const AppContext& context, Shell&
     }
     auto [app, window] = created.value();
     const auto& window_config = context.config.main_window;
+    // Before the first load, so that the first document reads its desktop from its first
+    // script on.
+    shell.publish_desktop(app);
     // The first load starts before anything else can delay it: the configured address,
     // unless the command line named a place inside the application.
     backend.load(shell.launch_address().value_or(window_config.url));
@@ -166,6 +169,7 @@ int run_shell(desktop::Backend& backend) {
     auto registered = backend.register_shortcut(focus.value());
     if (!registered) return fail_after_listening(build_failure(registered.error()));
     // Another program holding the combination is no reason to refuse the user the shell.
+    shell.shortcut_registered(registered.value().state);
     if (registered.value().state == desktop::ShortcutRegistration::State::held_elsewhere) {
         shell.shortcut_held_elsewhere(registered.value().detail);
     }

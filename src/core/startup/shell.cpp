@@ -30,7 +30,8 @@ Shell::Shell(const AppContext& context, desktop::Backend& backend, std::string s
       operation_context_{context.config, backend,      *this,      window_state,   state_file_path_,
                          resources_,     state_saves_, listeners_, close_handling_},
       router_(context.admission, operations::page_calls(operation_context_)),
-      permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }) {}
+      permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }),
+      desktop_profile_({scope_.application_origin(), std::string(config::local_origin)}) {}
 
 void Shell::window_created(desktop::Application& app, desktop::Window& window) {
     app_ = &app;
@@ -194,6 +195,31 @@ void Shell::shortcut(desktop::Application& app, desktop::KeyState state) { short
 void Shell::shortcut_refused(desktop::Application& app, std::string_view detail) {
     held_shortcut_.application_ready(app);
     held_shortcut_.refused(detail);
+    shell_side_.shortcut = desktop_profile::FocusShortcut::held;
+    desktop_profile_.refresh(app, shell_side_);
+}
+
+void Shell::shortcut_registered(desktop::ShortcutRegistration::State state) {
+    using State = desktop::ShortcutRegistration::State;
+    switch (state) {
+    case State::registered: shell_side_.shortcut = desktop_profile::FocusShortcut::bound; return;
+    case State::through_portal: shell_side_.shortcut = desktop_profile::FocusShortcut::portal; return;
+    case State::held_elsewhere: shell_side_.shortcut = desktop_profile::FocusShortcut::held; return;
+    case State::unavailable: shell_side_.shortcut = desktop_profile::FocusShortcut::none; return;
+    }
+}
+
+void Shell::shortcut_held_elsewhere(std::string_view detail) {
+    held_shortcut_.refused(detail);
+    shell_side_.shortcut = desktop_profile::FocusShortcut::held;
+    if (app_) desktop_profile_.refresh(*app_, shell_side_);
+}
+
+void Shell::publish_desktop(desktop::Application& app) {
+    // Whether the shell starts at login is the autostart entry's to say; until it is read,
+    // the record says it does not.
+    shell_side_.autostart = false;
+    desktop_profile_.refresh(app, shell_side_);
 }
 
 void Shell::invoke(desktop::Application& app, Invocation invocation, const desktop::PageSender& sender) {
@@ -215,8 +241,9 @@ void Shell::page_changed(desktop::Application& app, std::string_view) {
     badge_.page_replaced(app);
 }
 
-void Shell::desktop_changed(desktop::Application&) {
+void Shell::desktop_changed(desktop::Application& app) {
     // Every reaction to a change of the desktop's facts starts here.
+    desktop_profile_.refresh(app, shell_side_);
 }
 
 void Shell::presence_changed(desktop::Application& app, desktop::PresenceFact fact) {

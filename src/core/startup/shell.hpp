@@ -5,6 +5,7 @@
 
 #include "badge/app_badge.hpp"
 #include "desktop/backend.hpp"
+#include "desktop_profile/desktop_profile.hpp"
 #include "downloads/download_handler.hpp"
 #include "keys/wheel_zoom.hpp"
 #include "navigation/app_scope.hpp"
@@ -71,8 +72,13 @@ public:
     // runs on the event loop's thread.
     void second_launch(const std::vector<std::string>& arguments, std::string_view working_directory,
                        std::string_view launch_token);
+    // What became of the focus shortcut at start-up, before any window exists.
+    void shortcut_registered(desktop::ShortcutRegistration::State state);
     // The focus shortcut is held by another program; the shell runs without it.
-    void shortcut_held_elsewhere(std::string_view detail) { held_shortcut_.refused(detail); }
+    void shortcut_held_elsewhere(std::string_view detail);
+    // Tells the pages of the desktop they run on, once the main window exists and before its
+    // first load; later changes go out through desktop_changed.
+    void publish_desktop(desktop::Application& app);
     const std::string& state_file_path() const { return state_file_path_; }
     // Where the shell's windows belong, and the handlers of their navigations, for the
     // desktop that runs them.
@@ -105,6 +111,8 @@ private:
     preferences::Preferences preferences_;
     permissions::PermissionBroker permissions_;
     shortcut::HeldShortcutNotice held_shortcut_;
+    desktop_profile::ShellSide shell_side_;
+    desktop_profile::DesktopProfile desktop_profile_;
     keys::WheelZoom wheel_zoom_;
     window::HiddenPageTimers hidden_page_timers_;
     badge::AppBadgeKeeper badge_;

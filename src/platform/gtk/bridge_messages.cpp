@@ -72,4 +72,35 @@ std::optional<Badge> decode_badge(GVariant* parameters) {
     return Badge{address, static_cast<Badge::Kind>(kind), count};
 }
 
+GVariant* encode_desktop(const Desktop& desktop) {
+    GVariantBuilder origins;
+    g_variant_builder_init(&origins, G_VARIANT_TYPE_STRING_ARRAY);
+    for (const auto& origin : desktop.origins) g_variant_builder_add(&origins, "s", origin.c_str());
+    return g_variant_new(desktop_signature, desktop.record.c_str(), &origins);
+}
+
+std::optional<Desktop> decode_desktop(GVariant* parameters) {
+    if (!is_of(parameters, desktop_signature)) return std::nullopt;
+    const char* record = nullptr;
+    g_variant_get_child(parameters, 0, "&s", &record);
+    Desktop desktop{record, {}};
+    const gtk::GVariantPtr origins(g_variant_get_child_value(parameters, 1));
+    const gsize count = g_variant_n_children(origins.get());
+    for (gsize i = 0; i < count; ++i) {
+        const char* origin = nullptr;
+        g_variant_get_child(origins.get(), i, "&s", &origin);
+        desktop.origins.emplace_back(origin);
+    }
+    return desktop;
+}
+
+bool reads_desktop(std::string_view address, const std::vector<std::string>& origins) {
+    for (const auto& origin : origins) {
+        if (origin.empty() || !address.starts_with(origin)) continue;
+        const std::string_view rest = address.substr(origin.size());
+        if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return true;
+    }
+    return false;
+}
+
 }  // namespace dorvatak::bridge

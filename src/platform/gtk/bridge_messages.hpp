@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The messages between the shell and its web-process extension: each one's name, its
 // GVariant signature, and the one encode and decode of it that both processes call, so that
@@ -98,6 +101,25 @@ struct Badge {
 GVariant* encode_badge(const Badge& badge);
 // The badge in `parameters`, or nothing when they are not a badge's (an unknown kind included).
 std::optional<Badge> decode_badge(GVariant* parameters);
+
+// Shell → every web process: what the documents that may call the bridge read as
+// window.dorvatak.desktop from now on. Sent to the processes that run, and given to each new
+// one as the extension's initialization data. (record as JSON, origins of the documents that
+// read it)
+inline constexpr const char* desktop_message = "dorvatak.desktop";
+inline constexpr const char* desktop_signature = "(sas)";
+
+struct Desktop {
+    std::string record = "null";
+    // As the shell writes origins: "https://app.example", "https://app.example:8443".
+    std::vector<std::string> origins;
+};
+
+GVariant* encode_desktop(const Desktop& desktop);
+std::optional<Desktop> decode_desktop(GVariant* parameters);
+// Whether the document at `address` is of one of `origins` and so reads the record. An
+// address that merely begins like an origin ("https://app.example.evil/") is of another.
+bool reads_desktop(std::string_view address, const std::vector<std::string>& origins);
 
 // The mark of a web view whose pages get the bridge: a script message handler of this name,
 // registered in a script world of this name that no page script can enter, on the web views

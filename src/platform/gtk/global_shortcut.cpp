@@ -25,7 +25,8 @@ namespace {
 class X11GrabShortcut final : public GlobalShortcut {
 public:
     X11GrabShortcut(GdkDisplay* display, KeyCode keycode, unsigned modifiers, std::vector<unsigned> lock_variants)
-        : display_(display),
+        : GlobalShortcut(desktop::ShortcutRegistration::State::registered),
+          display_(display),
           root_(gdk_get_default_root_window()),
           keycode_(keycode),
           modifiers_(modifiers),

@@ -32,10 +32,13 @@ public:
     // Why the combination never fires, when the desktop refused it at once because another
     // program holds it.
     const std::optional<std::string>& held_elsewhere() const { return held_elsewhere_; }
+    // How the desktop took the combination at registration.
+    desktop::ShortcutRegistration::State state() const { return state_; }
 
 protected:
-    GlobalShortcut() = default;
-    explicit GlobalShortcut(std::string held_elsewhere) : held_elsewhere_(std::move(held_elsewhere)) {}
+    explicit GlobalShortcut(desktop::ShortcutRegistration::State state) : state_(state) {}
+    explicit GlobalShortcut(std::string held_elsewhere)
+        : held_elsewhere_(std::move(held_elsewhere)), state_(desktop::ShortcutRegistration::State::held_elsewhere) {}
 
     void report(desktop::KeyState state) const {
         if (handler_) handler_(state);
@@ -53,6 +56,7 @@ private:
     RefusalHandler refusal_handler_;
     std::optional<std::string> pending_refusal_;
     std::optional<std::string> held_elsewhere_;
+    desktop::ShortcutRegistration::State state_;
 };
 
 // Registers `shortcut` with the desktop. On an X11 display the combination is grabbed on

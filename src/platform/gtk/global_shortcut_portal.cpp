@@ -43,7 +43,8 @@ void say_unavailable(const std::string& text, const std::string& why) {
 class PortalShortcut final : public GlobalShortcut {
 public:
     PortalShortcut(GDBusConnection* bus, const shortcut::Shortcut& shortcut)
-        : bus_(GObjectPtr<GDBusConnection>::retain(bus)),
+        : GlobalShortcut(desktop::ShortcutRegistration::State::through_portal),
+          bus_(GObjectPtr<GDBusConnection>::retain(bus)),
           text_(shortcut_text(shortcut)),
           trigger_(portal_trigger(shortcut)) {
         activated_ = subscribe(nullptr, shortcuts_interface, "Activated", portal_path, &PortalShortcut::on_key);
@@ -187,7 +188,10 @@ private:
 };
 
 // Stands for a shortcut that no desktop service would take.
-class UnavailableShortcut final : public GlobalShortcut {};
+class UnavailableShortcut final : public GlobalShortcut {
+public:
+    UnavailableShortcut() : GlobalShortcut(desktop::ShortcutRegistration::State::unavailable) {}
+};
 
 GObjectPtr<GDBusConnection> session_bus() {
     return GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));

@@ -23,7 +23,7 @@ desktop::DesktopFacts GtkApplication::facts() const {
             .session = display_session(),
             .status_icon_host = status_icon_host(),
             .notification_server = std::nullopt,
-            .launcher_count = std::nullopt};
+            .launcher_count = launcher_count_.shows_count()};
 }
 
 desktop::StatusIconHost GtkApplication::status_icon_host() const {
@@ -101,6 +101,10 @@ bool GtkApplication::emit(std::string_view target, std::string_view event, const
     // The one window and its web view share the label.
     if (!main_window_ || !main_bridge_ || target != main_window_->label()) return false;
     return main_bridge_->send_event(event, payload);
+}
+
+void GtkApplication::publish_desktop(const desktop::PageDesktop& desktop) {
+    if (desktop_publisher_) desktop_publisher_->publish(desktop);
 }
 
 bool GtkApplication::navigate(std::string_view label, std::string_view address) {

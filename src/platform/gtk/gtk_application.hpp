@@ -11,9 +11,11 @@
 #include "platform/gtk/badge_display.hpp"
 #include "platform/gtk/bridge_transport.hpp"
 #include "platform/gtk/image_codec.hpp"
+#include "platform/gtk/launcher_count.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/main_window_details.hpp"
 #include "platform/gtk/menu_presenter.hpp"
+#include "platform/gtk/page_desktop.hpp"
 #include "platform/gtk/tray/gtk_tray.hpp"
 
 namespace dorvatak::gtk {
@@ -29,7 +31,10 @@ public:
           menu_presenter_([this](std::string_view label) {
               return main_window_ && main_window_->label() == label ? main_window_ : nullptr;
           }),
-          badge_display_([this](const std::optional<std::string>& drawn) { draw_badge(drawn); }) {}
+          badge_display_([this](const std::optional<std::string>& drawn) { draw_badge(drawn); }),
+          launcher_count_([this] {
+              if (events_) events_->desktop_changed(*this);
+          }) {}
 
     void set_main_window(MainWindow* window, BridgeTransport* bridge) {
         main_window_ = window;
@@ -40,6 +45,8 @@ public:
     // Where menu activations go: every menu of the application reports to the core.
     void set_events(desktop::ShellEvents* events) { events_ = events; }
     void set_notifications(DesktopNotifications* notifications) { notifications_ = notifications; }
+    // What carries the record of the desktop to the pages' processes.
+    void set_desktop_publisher(PageDesktopPublisher* publisher) { desktop_publisher_ = publisher; }
     // Where the main window asks the user about the page's requests.
     void set_permission_prompt(desktop::PermissionPrompt* prompt) { permission_prompt_ = prompt; }
     MainWindow* main_window() const { return main_window_; }
@@ -56,6 +63,7 @@ public:
     Result<std::shared_ptr<desktop::Tray>> new_tray(desktop::TrayDescription description) override;
     const Icon* default_window_icon() const override;
     bool emit(std::string_view target, std::string_view event, const Json& payload) override;
+    void publish_desktop(const desktop::PageDesktop& desktop) override;
     bool navigate(std::string_view label, std::string_view address) override;
     void request_exit(int status) override;
     void complete_launch(std::string_view launch_token) override;
@@ -101,12 +109,14 @@ private:
     desktop::ShellEvents* events_ = nullptr;
     desktop::PermissionPrompt* permission_prompt_ = nullptr;
     DesktopNotifications* notifications_ = nullptr;
+    PageDesktopPublisher* desktop_publisher_ = nullptr;
     NoNotifications no_notifications_;
     Liveness alive_;
     PixbufImageCodec image_codec_;
     GtkMenuPresenter menu_presenter_;
     GtkBadgeDisplay badge_display_;
     std::unique_ptr<MainWindowDetails> main_details_;
+    LauncherCountWatch launcher_count_;
     int exit_status_ = 0;
     bool exit_requested_ = false;
 };

@@ -111,10 +111,8 @@ public:
         auto registered = register_global_shortcut(shortcut);
         if (!registered) return Result<desktop::ShortcutRegistration>::failure(registered.error());
         desktop::ShortcutRegistration outcome;
-        if (const auto& held = registered.value()->held_elsewhere()) {
-            outcome.state = desktop::ShortcutRegistration::State::held_elsewhere;
-            outcome.detail = *held;
-        }
+        outcome.state = registered.value()->state();
+        if (const auto& held = registered.value()->held_elsewhere()) outcome.detail = *held;
         shortcuts_.push_back(std::move(registered).value());
         posix::mark_startup("ui", "shortcut-registered");
         return outcome;

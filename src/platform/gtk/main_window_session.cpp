@@ -10,6 +10,7 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
     : loop(g_main_loop_new(nullptr, FALSE)),
       app(setup.default_icon, loop.get()),
       engine(setup),
+      desktop_publisher(engine.context()),
       window(setup.window, setup.default_icon, engine.create_web_view(setup.window.label), app, events),
       bridge(window.web_view(), std::string(window.label()), std::string(window.label()), app, events),
       permission_dialog(window.gtk_window()),
@@ -22,6 +23,7 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
     app.set_main_window(&window, &bridge);
     app.set_events(&events);
     app.present_as(setup.bundle_identifier);
+    app.set_desktop_publisher(&desktop_publisher);
     app.set_permission_prompt(&permission_dialog);
     for (const auto& shortcut : shortcuts_) {
         shortcut->set_handler([this, &events](desktop::KeyState state) { events.shortcut(app, state); });

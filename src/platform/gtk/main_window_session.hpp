@@ -16,6 +16,7 @@
 #include "platform/gtk/navigation_controller.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/gtk/page_context_menu.hpp"
+#include "platform/gtk/page_desktop.hpp"
 #include "platform/gtk/permission_dialog.hpp"
 #include "platform/gtk/permission_requests.hpp"
 #include "platform/gtk/screen_saver_watch.hpp"
@@ -39,6 +40,7 @@ public:
     GMainLoopPtr loop;
     GtkApplication app;
     WebEngine engine;
+    PageDesktopPublisher desktop_publisher;
     MainWindow window;
     BridgeTransport bridge;
     PermissionDialog permission_dialog;

@@ -2,13 +2,16 @@
 // of every document before the document's own scripts run, and calls it with the native
 // function that carries one call to the shell. It defines window.dorvatak and gives the
 // extension back the two functions through which replies and events come in. `version` is the
-// shell's version, which the page reads synchronously as window.dorvatak.version.
-(function (post, version) {
+// shell's version, which the page reads synchronously as window.dorvatak.version. `desktopJson`
+// is the record of what the desktop can do, which the page reads as window.dorvatak.desktop,
+// or empty for a document that may not call the bridge: it then has no such property at all.
+(function (post, version, desktopJson) {
   'use strict';
   // Captured now, before any page script can replace them.
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const freeze = Object.freeze;
+  const objectKeys = Object.keys;
   const isView = ArrayBuffer.isView;
   const Uint8ArrayOf = Uint8Array;
   const ArrayBufferOf = ArrayBuffer;
@@ -67,7 +70,24 @@
     (resolved ? call.resolve : call.reject)(result);
   }
 
+  function deepFreeze(value) {
+    if (value !== null && typeof value === 'object') {
+      for (const key of objectKeys(value)) deepFreeze(value[key]);
+      freeze(value);
+    }
+    return value;
+  }
+  const readsDesktop = desktopJson !== '';
+  let desktop = null;
+  // Called by the extension alone, with each new record the shell publishes.
+  function setDesktop(json) {
+    try { desktop = deepFreeze(parse(json)); } catch (e) { desktop = null; }
+  }
+  if (readsDesktop) setDesktop(desktopJson);
+
   function deliver(event, payloadJson) {
+    // The desktop's record is for the documents that may call the bridge alone.
+    if (event === 'dt-desktop' && !readsDesktop) return;
     let payload = null;
     try { payload = parse(payloadJson); } catch (e) { payload = null; }
     for (const [id, handler] of [...handlers]) {
@@ -298,7 +318,10 @@
   })();
   // --- end of groups ----------------------------------------------------------------------
 
-  const api = freeze(Object.assign({ invoke, listen, once, emit, emitTo, version: String(version) }, groups));
+  const members = Object.assign({ invoke, listen, once, emit, emitTo, version: String(version) }, groups);
+  // Read-only: the page reads the shell's current record, frozen, and cannot replace it.
+  if (readsDesktop) Object.defineProperty(members, 'desktop', { get: () => desktop, enumerable: true });
+  const api = freeze(members);
   Object.defineProperty(window, 'dorvatak', { value: api, writable: false, enumerable: false, configurable: false });
-  return { settle, deliver };
+  return { settle, deliver, setDesktop };
 })

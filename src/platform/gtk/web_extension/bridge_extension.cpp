@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gtk/bridge_messages.hpp"
 #include "platform/gtk/glib_ptr.hpp"
@@ -66,6 +67,8 @@ struct PageBridge {
     GObjectPtr<JSCContext> context;
     GObjectPtr<JSCValue> settle;
     GObjectPtr<JSCValue> deliver;
+    // Set only in a document that reads the desktop's record: gives it a new one.
+    GObjectPtr<JSCValue> set_desktop;
     // The byte array that large replies are read into before the page decodes them, kept
     // for a few seconds after the last one: a page that plays track after track then reads
     // each into memory that is already there, and leaves the collector one large object
@@ -82,6 +85,7 @@ struct PageBridge {
         release_reply_buffer();
         settle.reset();
         deliver.reset();
+        set_desktop.reset();
         context.reset();
         ++generation;
     }
@@ -103,6 +107,23 @@ using SharedBridge = std::shared_ptr<PageBridge>;
 using WeakBridge = std::weak_ptr<PageBridge>;
 
 constexpr const char* bridge_key = "dorvatak-bridge";
+
+// What this web process knows beyond its pages: the shell's own world, and the record of the
+// desktop that new documents of the origins it names read. Owned by the extension, which
+// lives as long as the process.
+struct ProcessState {
+    ProcessState()
+        : mark_world(GObjectPtr<WebKitScriptWorld>::adopt(
+              webkit_script_world_new_with_name(dorvatak::bridge::bridge_mark_world))) {}
+    ProcessState(const ProcessState&) = delete;
+    ProcessState& operator=(const ProcessState&) = delete;
+
+    // Where the bridge's mark is read and frames get their policy.
+    GObjectPtr<WebKitScriptWorld> mark_world;
+    dorvatak::bridge::Desktop desktop;
+    // The pages of this process, held weakly: each goes with its web page.
+    std::vector<WeakBridge> pages;
+};
 
 PageBridge* bridge_of(WebKitWebPage* page) {
     auto* shared = static_cast<SharedBridge*>(g_object_get_data(G_OBJECT(page), bridge_key));
@@ -307,7 +328,7 @@ void define_badging(WebKitScriptWorld* world, WebKitFrame* frame, JSCValue* send
         jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, send ? send : none.get(), G_TYPE_NONE));
 }
 
-void install(const SharedBridge& bridge, WebKitScriptWorld* world, WebKitFrame* frame) {
+void install(const SharedBridge& bridge, const ProcessState& process, WebKitScriptWorld* world, WebKitFrame* frame) {
     bridge->reset();
     bridge->main_frame.reset(frame);
     auto context = GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
@@ -323,13 +344,20 @@ void install(const SharedBridge& bridge, WebKitScriptWorld* world, WebKitFrame* 
     const auto post = GObjectPtr<JSCValue>::adopt(jsc_value_new_function_variadic(
         context.get(), "post", G_CALLBACK(native_post), token.release(),
         [](gpointer p) { delete static_cast<DocumentToken*>(p); }, G_TYPE_NONE));
-    const auto hooks =
-        GObjectPtr<JSCValue>::adopt(factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(),
-                                                                      G_TYPE_STRING, DORVATAK_VERSION, G_TYPE_NONE)
-                                            : nullptr);
+    // Only the documents that may call the bridge learn what the desktop can do; any other
+    // gets no desktop at all (an empty text).
+    const bool reads_desktop = dorvatak::bridge::reads_desktop(uri ? uri : "", process.desktop.origins);
+    const std::string desktop = reads_desktop ? process.desktop.record : "";
+    const auto hooks = GObjectPtr<JSCValue>::adopt(
+        factory ? jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, post.get(), G_TYPE_STRING, DORVATAK_VERSION,
+                                          G_TYPE_STRING, desktop.c_str(), G_TYPE_NONE)
+                : nullptr);
     if (hooks && jsc_value_is_object(hooks.get())) {
         bridge->settle = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "settle"));
         bridge->deliver = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "deliver"));
+        if (reads_desktop) {
+            bridge->set_desktop = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(hooks.get(), "setDesktop"));
+        }
         bridge->context = std::move(context);
     }
     auto badge_token = std::make_unique<DocumentToken>(DocumentToken{bridge, bridge->generation, uri ? uri : ""});
@@ -381,12 +409,13 @@ bool has_opener(WebKitScriptWorld* mark_world, WebKitFrame* frame) {
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
-    restrict_frames_of(static_cast<WebKitScriptWorld*>(data), frame);
+    const auto& process = *static_cast<const ProcessState*>(data);
+    WebKitScriptWorld* mark_world = process.mark_world.get();
+    restrict_frames_of(mark_world, frame);
     if (!webkit_frame_is_main_frame(frame)) {
         define_badging(world, frame, nullptr);
         return guard_inner_frame(world, frame);
     }
-    auto* mark_world = static_cast<WebKitScriptWorld*>(data);
     auto* shared = static_cast<SharedBridge*>(g_object_get_data(G_OBJECT(page), bridge_key));
     if (!shared) return;
     PageBridge* bridge = shared->get();
@@ -398,7 +427,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     const char* uri = webkit_frame_get_uri(frame);
     if (uri && *uri) dorvatak::posix::mark_startup("web", "document-scripts");
     if (!bridge->opened_by_a_page && uri && *uri && carries_bridge_mark(mark_world, frame)) {
-        return install(*shared, world, frame);
+        return install(*shared, process, world, frame);
     }
     define_badging(world, frame, nullptr);
 }
@@ -435,22 +464,51 @@ void on_console_message(WebKitWebPage*, WebKitConsoleMessage* message, gpointer)
     }
 }
 
-void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-    g_object_set_data_full(G_OBJECT(page), bridge_key, new SharedBridge(std::make_shared<PageBridge>(page)),
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer data) {
+    auto bridge = std::make_shared<PageBridge>(page);
+    auto& pages = static_cast<ProcessState*>(data)->pages;
+    std::erase_if(pages, [](const WeakBridge& known) { return known.expired(); });
+    pages.emplace_back(bridge);
+    g_object_set_data_full(G_OBJECT(page), bridge_key, new SharedBridge(std::move(bridge)),
                            [](gpointer p) { delete static_cast<SharedBridge*>(p); });
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
     if (DORVATAK_CONSOLE_TO_STDERR)
         g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);
 }
 
+// A new record of the desktop: the documents on screen that read it get it now, and those made
+// from now on read it from the start. The shell sends it before the event that tells of it,
+// over the same connection, so a listener already reads the new record.
+gboolean on_extension_message(WebKitWebExtension*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), dorvatak::bridge::desktop_message) != 0) return FALSE;
+    auto desktop = dorvatak::bridge::decode_desktop(webkit_user_message_get_parameters(message));
+    if (!desktop) return TRUE;
+    auto& process = *static_cast<ProcessState*>(data);
+    process.desktop = std::move(*desktop);
+    for (const WeakBridge& page : process.pages) {
+        const SharedBridge bridge = page.lock();
+        if (!bridge || !bridge->set_desktop) continue;
+        GObjectPtr<JSCValue>::adopt(jsc_value_function_call(bridge->set_desktop.get(), G_TYPE_STRING,
+                                                            process.desktop.record.c_str(), G_TYPE_NONE));
+    }
+    return TRUE;
+}
+
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+// The shell hands each new web process the record of the desktop as it stands.
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               const GVariant* user_data) {
     dorvatak::posix::mark_startup("web", "extension-loaded");
-    g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
-    // The shell's own world, where the bridge's mark is read and frames get their policy,
-    // lives as long as the web process.
-    WebKitScriptWorld* mark_world = webkit_script_world_new_with_name(dorvatak::bridge::bridge_mark_world);
+    // The extension owns it, and lives as long as the web process.
+    auto* process = new ProcessState();
+    g_object_set_data_full(G_OBJECT(extension), "dorvatak-process", process,
+                           [](gpointer p) { delete static_cast<ProcessState*>(p); });
+    if (auto desktop = dorvatak::bridge::decode_desktop(const_cast<GVariant*>(user_data))) {
+        process->desktop = std::move(*desktop);
+    }
+    g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), process);
+    g_signal_connect(extension, "user-message-received", G_CALLBACK(on_extension_message), process);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                     mark_world);
+                     process);
 }
