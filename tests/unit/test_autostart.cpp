@@ -121,8 +121,11 @@ TEST_F(AutostartOperations, ArgumentsAndAMissingConfigDirectoryAreRejected) {
 TEST_F(AutostartOperations, InASandboxThePortalIsAskedInstead) {
     backend.in_sandbox = true;
     EXPECT_EQ(ok(call("autostart.enable")), nullptr);
+    // What the portal agreed to is read back from the sandbox's own copy of the entry.
+    EXPECT_EQ(ok(call("autostart.is_enabled")), (Json{{"enabled", true}, {"background", true}}));
     EXPECT_EQ(ok(call("autostart.enable", {{"background", false}})), nullptr);
     EXPECT_EQ(ok(call("autostart.disable")), nullptr);
+    EXPECT_EQ(ok(call("autostart.is_enabled")), (Json{{"enabled", false}, {"background", false}}));
     using Request = std::pair<bool, std::vector<std::string>>;
     EXPECT_EQ(
         backend.background_requests,
@@ -130,6 +133,7 @@ TEST_F(AutostartOperations, InASandboxThePortalIsAskedInstead) {
     EXPECT_TRUE(backend.files.empty());
     backend.portal_refusal = "response 1";
     EXPECT_EQ(rejected(call("autostart.enable")), "the background portal did not agree: response 1");
+    EXPECT_TRUE(backend.files.empty());
 }
 
 // The start in the background, as the desktop's facts arrive.

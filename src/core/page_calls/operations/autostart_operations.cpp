@@ -24,14 +24,26 @@ std::optional<std::string> entry_path(Invocation& invocation, Application& app, 
     return autostart::entry_path(*directory, context.config.package.bundle_identifier);
 }
 
-// The portal answers later; the call is kept until it does.
-void ask_portal(Invocation& invocation, OperationContext& context, bool autostart, bool background) {
+// The portal answers later; the call is kept until it does. The portal tells nobody what it
+// agreed to, so the entry is also kept in the sandbox's own configuration directory, which
+// only this application sees: `is_enabled` reads it there, after a restart too.
+void ask_portal(Invocation& invocation, OperationContext& context, std::string path, bool autostart, bool background) {
     auto later = std::make_shared<Invocation>(std::move(invocation));
+    const auto& package = context.config.package;
     context.backend.request_background(
-        autostart, autostart::login_command(context.config.package, background), [later](Result<Unit> answer) {
-            if (answer) return resolve(*later, nullptr);
-            reject(*later, FailureCode::failed,
-                   text::filled_text(text::failure_text(text::Failure::autostart_portal_refused), {answer.error()}));
+        autostart, autostart::login_command(package, background),
+        [later, &context, path = std::move(path), autostart, background](Result<Unit> answer) {
+            if (!answer) {
+                return reject(
+                    *later, FailureCode::failed,
+                    text::filled_text(text::failure_text(text::Failure::autostart_portal_refused), {answer.error()}));
+            }
+            if (autostart) {
+                context.backend.write_desktop_file(path, autostart::entry_text(context.config.package, background));
+            } else {
+                context.backend.remove_desktop_file(path);
+            }
+            resolve(*later, nullptr);
         });
 }
 
@@ -40,11 +52,11 @@ void enable(Invocation& invocation, Application& app, OperationContext& context)
         take(invocation, dispatch::optional_boolean_argument(invocation.payload, invocation.command, "background"));
     if (!background) return;
     const bool in_background = background->value_or(true);
-    if (autostart::road(context.backend.sandboxed()) == autostart::Road::portal) {
-        return ask_portal(invocation, context, true, in_background);
-    }
     const auto path = entry_path(invocation, app, context);
     if (!path) return;
+    if (autostart::road(context.backend.sandboxed()) == autostart::Road::portal) {
+        return ask_portal(invocation, context, *path, true, in_background);
+    }
     const auto outcome =
         context.backend.write_desktop_file(*path, autostart::entry_text(context.config.package, in_background));
     if (auto refused = autostart::refusal(outcome, *path, autostart::Change::write)) {
@@ -54,11 +66,11 @@ void enable(Invocation& invocation, Application& app, OperationContext& context)
 }
 
 void disable(Invocation& invocation, Application& app, OperationContext& context) {
-    if (autostart::road(context.backend.sandboxed()) == autostart::Road::portal) {
-        return ask_portal(invocation, context, false, false);
-    }
     const auto path = entry_path(invocation, app, context);
     if (!path) return;
+    if (autostart::road(context.backend.sandboxed()) == autostart::Road::portal) {
+        return ask_portal(invocation, context, *path, false, false);
+    }
     if (auto refused =
             autostart::refusal(context.backend.remove_desktop_file(*path), *path, autostart::Change::removal)) {
         return reject(invocation, FailureCode::failed, *refused);
