@@ -81,9 +81,9 @@ public:
     std::optional<std::string> portal_refusal;
     std::vector<std::pair<bool, std::vector<std::string>>> background_requests;
     bool sandboxed() override { return in_sandbox; }
-    void request_background(bool autostart, std::vector<std::string> command_line,
+    void request_background(bool autostart, const std::vector<std::string>& command_line,
                             std::function<void(Result<Unit>)> done) override {
-        background_requests.emplace_back(autostart, std::move(command_line));
+        background_requests.emplace_back(autostart, command_line);
         if (portal_refusal) return done(Result<Unit>::failure(*portal_refusal));
         done(Unit{});
     }

@@ -179,7 +179,7 @@ public:
     // Asks the background portal to start the shell at login with `command_line` (program
     // first), or no longer (`autostart` false). `done` runs once on the loop's thread: true
     // when the portal agreed, else the portal's or the bus's reason.
-    virtual void request_background(bool autostart, std::vector<std::string> command_line,
+    virtual void request_background(bool autostart, const std::vector<std::string>& command_line,
                                     std::function<void(Result<Unit>)> done) = 0;
 
     // Connects to the display; until then no window, tray or shortcut can exist.

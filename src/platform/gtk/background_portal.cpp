@@ -108,7 +108,7 @@ private:
 
 }  // namespace
 
-void request_background(bool autostart, std::vector<std::string> command_line, const std::string& reason,
+void request_background(bool autostart, const std::vector<std::string>& command_line, const std::string& reason,
                         std::function<void(Result<Unit>)> done) {
     GErrorPtr error;
     auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out(error)));

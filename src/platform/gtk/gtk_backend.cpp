@@ -86,10 +86,10 @@ public:
 
     // Flatpak puts this file at the root of every sandbox it runs.
     bool sandboxed() override { return access("/.flatpak-info", F_OK) == 0; }
-    void request_background(bool autostart, std::vector<std::string> command_line,
+    void request_background(bool autostart, const std::vector<std::string>& command_line,
                             std::function<void(Result<Unit>)> done) override {
-        gtk::request_background(autostart, std::move(command_line),
-                                std::string(text::text(text::Key::autostart_reason)), std::move(done));
+        gtk::request_background(autostart, command_line, std::string(text::text(text::Key::autostart_reason)),
+                                std::move(done));
     }
 
     Result<Unit> open_display() override {

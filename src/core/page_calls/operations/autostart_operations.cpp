@@ -32,7 +32,7 @@ void ask_portal(Invocation& invocation, OperationContext& context, std::string p
     const auto& package = context.config.package;
     context.backend.request_background(
         autostart, autostart::login_command(package, background),
-        [later, &context, path = std::move(path), autostart, background](Result<Unit> answer) {
+        [later, &context, path = std::move(path), autostart, background](const Result<Unit>& answer) {
             if (!answer) {
                 return reject(
                     *later, FailureCode::failed,
