@@ -143,6 +143,16 @@ out=$(mktemp)
   DORVATAK_BENCH_APP=$(scripts/fetch-bench-app.sh "$root/build/bench-apps") DORVATAK_BENCH_ONLY='^(DorvaTak|Chromium --app)$' \
     "$sandbox" /usr/bin/python3 -u bench/real_app.py "$build" "${RUNS:-5}"
   echo
+  echo '## The first open of the day'
+  echo
+  echo 'DorvaTak started at login (`dorvatak --background`, with a panel that shows its status icon,'
+  echo 'so the window stays hidden), then opened by a launch once its start has settled, beside'
+  echo 'Chromium'"'"'s cold start of its app window, which is what opening the application costs a user'
+  echo 'who has no shell running. Both timed from the launch to the first window on the X server'
+  echo 'that shows the page'"'"'s colour (polled); fresh profiles; the runs taken in turn.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/login_open.py "$build" "${RUNS:-5}"
+  echo
   echo '## Relaunch to focus'
   echo
   echo 'A second launch while the window is in the background: DorvaTak'"'"'s window closed to the'

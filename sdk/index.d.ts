@@ -131,6 +131,15 @@ export interface AppFunctions {
   removeListener(event: string, handler: number): Promise<null>;
 }
 
+export interface AutostartFunctions {
+  /** `autostart.enable`: the shell starts when the user logs in: the entry `com.dorvatak.app.desktop` in the autostart folder of the user's configuration directory (`$XDG_CONFIG_HOME/autostart`), written whole, named and iconned like the application, running `dorvatak --background` (or `dorvatak` with `background` false); the desktop's startup-applications settings show it and can turn it off. Inside a Flatpak sandbox the desktop's background portal is asked instead. Never written through a symbolic link: an entry or folder that is a link is left as it is and refused, and a refused write leaves the old entry whole */
+  enable(background?: boolean): Promise<null>;
+  /** `autostart.disable`: the shell no longer starts at login: the entry of `autostart.enable` is removed (no entry is no failure); nothing else in the folder is touched, and an entry that is a link is left as it is and refused */
+  disable(): Promise<null>;
+  /** `autostart.is_enabled`: whether the entry is there and not turned off by the desktop (`Hidden=true` or `X-GNOME-Autostart-enabled=false`), and whether it starts the shell in the background; an entry that is a link reads as none */
+  isEnabled(): Promise<{ enabled: boolean; background: boolean }>;
+}
+
 export interface EventFunctions {
   /** `event.listen`: the id; the page then receives the event's deliveries for that id */
   listen<E extends string>(event: E, handler: EventHandler<E>): Promise<Unsubscribe>;
@@ -391,6 +400,7 @@ export interface Desktop {
   readonly shell: ShellFunctions;
   readonly klasik: KlasikFunctions;
   readonly app: AppFunctions;
+  readonly autostart: AutostartFunctions;
   readonly event: EventFunctions;
   readonly image: ImageFunctions;
   readonly menu: MenuFunctions;

@@ -117,6 +117,25 @@ export const operations = [
   ]
  },
  {
+  "name": "autostart.enable",
+  "sdk": "autostart.enable",
+  "args": [
+   {
+    "name": "background"
+   }
+  ]
+ },
+ {
+  "name": "autostart.disable",
+  "sdk": "autostart.disable",
+  "args": []
+ },
+ {
+  "name": "autostart.is_enabled",
+  "sdk": "autostart.isEnabled",
+  "args": []
+ },
+ {
   "name": "event.listen",
   "sdk": "event.listen",
   "args": [
@@ -1298,6 +1317,9 @@ export const knownNames = [
  "app.show",
  "app.supports_multiple_windows",
  "app.version",
+ "autostart.disable",
+ "autostart.enable",
+ "autostart.is_enabled",
  "clamp_window",
  "compact_window",
  "event.emit",
@@ -1510,6 +1532,14 @@ export const rejections = [
  },
  {
   "pattern": "^the window state could not be written to ",
+  "code": "failed"
+ },
+ {
+  "pattern": "^the autostart entry .* was not (written|removed): ",
+  "code": "failed"
+ },
+ {
+  "pattern": "^the background portal did not agree: ",
   "code": "failed"
  },
  {

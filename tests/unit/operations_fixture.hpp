@@ -65,6 +65,28 @@ public:
     }
     void remove_unfinished_writes(const std::string& path) override { tidied.push_back(path); }
     std::vector<std::string> tidied;  // the files whose unfinished writes were removed, in order
+    // The desktop's files (autostart entries): what a write or removal meets, and the
+    // background portal's answers.
+    desktop::FileOutcome desktop_file_outcome = desktop::FileOutcome::done;
+    desktop::FileOutcome write_desktop_file(const std::string& path, std::string_view bytes) override {
+        if (desktop_file_outcome == desktop::FileOutcome::done) files[path] = std::string(bytes);
+        return desktop_file_outcome;
+    }
+    desktop::FileOutcome remove_desktop_file(const std::string& path) override {
+        if (desktop_file_outcome == desktop::FileOutcome::done) files.erase(path);
+        return desktop_file_outcome;
+    }
+    std::optional<std::string> read_desktop_file(const std::string& path) override { return read_file(path); }
+    bool in_sandbox = false;
+    std::optional<std::string> portal_refusal;
+    std::vector<std::pair<bool, std::vector<std::string>>> background_requests;
+    bool sandboxed() override { return in_sandbox; }
+    void request_background(bool autostart, const std::vector<std::string>& command_line,
+                            std::function<void(Result<Unit>)> done) override {
+        background_requests.emplace_back(autostart, command_line);
+        if (portal_refusal) return done(Result<Unit>::failure(*portal_refusal));
+        done(Unit{});
+    }
     Result<Unit> open_display() override { return Unit{}; }
     void complete_own_launch() override {}
     Result<desktop::ShortcutRegistration> register_shortcut(const shortcut::Shortcut&) override {

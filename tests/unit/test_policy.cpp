@@ -28,6 +28,7 @@ const std::set<std::string>& admitted_operations() {
             {"app",
              {"version", "name", "platform_version", "identifier", "bundle_type", "register_listener",
               "remove_listener", "supports_multiple_windows"}},
+            {"autostart", {"enable", "disable", "is_enabled"}},
             {"event", {"listen", "unlisten", "emit", "emit_to"}},
             {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
             {"menu",
@@ -123,7 +124,7 @@ TEST(PolicyResolution, GrantsExactlyTheAdmittedOperations) {
         const AdmissionTable& table = table_for(origin);
         std::set<std::string> names;
         for (const auto& [name, grants] : table.allowed()) names.insert(name);
-        EXPECT_EQ(names.size(), 122u);
+        EXPECT_EQ(names.size(), 125u);
         EXPECT_EQ(names, admitted_operations());
         EXPECT_TRUE(table.denied().empty());
         EXPECT_TRUE(table.own_commands());
@@ -163,7 +164,7 @@ TEST(PolicyResolution, RemotePatternIsTheOriginWithEverythingAfterTheHostOpen) {
 TEST(PolicyResolution, BuildsForTheConfiguredOrigin) {
     const auto table = build_admission_table(build::app_origin);
     ASSERT_TRUE(table.ok()) << table.error();
-    EXPECT_EQ(table.value().allowed().size(), 122u);
+    EXPECT_EQ(table.value().allowed().size(), 125u);
 }
 
 struct OriginCase {
@@ -323,7 +324,7 @@ TEST(PolicyCatalogues, ShellCatalogueListsTheSevenCommandsInOrder) {
     EXPECT_EQ(std::vector<std::string_view>(shell.operations.begin(), shell.operations.end()), expected);
 }
 
-TEST(PolicyCatalogues, TwelveGroupsAndAnUmbrellaHold374Permissions) {
+TEST(PolicyCatalogues, ThirteenGroupsAndAnUmbrellaHold380Permissions) {
     std::size_t catalogue_count = 0;
     std::size_t permissions = 0;
     std::set<std::string_view> groups;
@@ -339,11 +340,11 @@ TEST(PolicyCatalogues, TwelveGroupsAndAnUmbrellaHold374Permissions) {
             EXPECT_EQ(c.permissions, 0u);
         }
     }
-    EXPECT_EQ(catalogue_count, 13u);
-    EXPECT_EQ(permissions, 374u);
-    const std::set<std::string_view> expected = {"app",          "event",  "image",        "menu",
-                                                 "notification", "path",   "resources",    "tray",
-                                                 "webview",      "window", "window_state", "global_shortcut"};
+    EXPECT_EQ(catalogue_count, 14u);
+    EXPECT_EQ(permissions, 380u);
+    const std::set<std::string_view> expected = {
+        "app",  "event",   "image",  "menu",         "notification",    "path",     "resources",
+        "tray", "webview", "window", "window_state", "global_shortcut", "autostart"};
     EXPECT_EQ(groups, expected);
 }
 

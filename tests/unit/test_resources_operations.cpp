@@ -102,7 +102,7 @@ TEST_F(ResourcesOperations, EveryAdmittedPlatformOperationHasAHandler) {
         ++platform;
         if (!table.find(name)) missing.push_back(name);
     }
-    EXPECT_EQ(platform, 115u);
+    EXPECT_EQ(platform, 118u);
     EXPECT_EQ(missing, std::vector<std::string>{}) << testing::PrintToString(missing);
 }
 

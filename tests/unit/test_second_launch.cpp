@@ -2,6 +2,8 @@
 // hand-over on a worker thread, and the shell acts on the event loop's thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -35,8 +37,12 @@ public:
     // What the listener posts waits for the loop, as on the desktop.
     void post(std::function<void()> task) override { posted.push_back(std::move(task)); }
     std::vector<std::string> command_line() override { return arguments; }
+    std::optional<std::string> token;  // the launch's startup id
+    std::optional<std::string> launch_token() override { return token; }
+    Requests before_run;  // what the start asked of the window before the loop
     int run_loop() override {
         auto* window = static_cast<FakeWindow*>(app->window("main"));
+        before_run = window->requests;
         window->requests.clear();
         if (during_run) during_run(*this, *app, *window);
         return FakeBackend::run_loop();
@@ -96,6 +102,31 @@ TEST(SecondLaunch, RaisesTheWindowForItsLaunchAndQuitsWhenAsked) {
         EXPECT_EQ(app.completed_launches, std::vector<std::string>{"launch-43"});
     };
     EXPECT_EQ(run_shell(backend), 0);
+}
+
+TEST(BackgroundLaunch, KeepsTheWindowOutOfSightAndALaterBackgroundLaunchLeavesItSo) {
+    for (const bool background : {false, true}) {
+        LaunchBackend backend;
+        if (background) backend.arguments.emplace_back("--background");
+        backend.token = "login-1";
+        backend.during_run = [&](LaunchBackend& self, FakeApplication& app, FakeWindow& window) {
+            const bool shown =
+                std::find(self.before_run.begin(), self.before_run.end(), "show") != self.before_run.end();
+            EXPECT_EQ(shown, !background) << testing::PrintToString(self.before_run);
+            if (!background) return;
+            // No window maps to end the launch's feedback, so the start ends it.
+            EXPECT_EQ(app.completed_launches, std::vector<std::string>{"login-1"});
+            self.hear({"/usr/bin/dorvatak", "--background"}, "login-2");
+            self.run_posted();
+            EXPECT_EQ(window.requests, Requests{});
+            EXPECT_EQ(app.completed_launches, (std::vector<std::string>{"login-1", "login-2"}));
+            EXPECT_EQ(self.acted_on, 1);
+            self.hear({"/usr/bin/dorvatak"});
+            self.run_posted();
+            EXPECT_EQ(window.requests, (Requests{"show", "focus"}));
+        };
+        EXPECT_EQ(run_shell(backend), 0);
+    }
 }
 
 TEST(SecondLaunch, LooksTheWindowUpWhenThePostedWorkRuns) {

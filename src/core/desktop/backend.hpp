@@ -12,6 +12,7 @@
 #include "desktop/application.hpp"
 #include "desktop/downloads.hpp"
 #include "desktop/engine_versions.hpp"
+#include "desktop/files.hpp"
 #include "desktop/hand_over.hpp"
 #include "desktop/navigation.hpp"
 #include "desktop/permissions.hpp"
@@ -180,6 +181,22 @@ public:
     // Removes what writes of `path` cut short by a kill or a crash left beside it; nothing
     // else in the directory is touched.
     virtual void remove_unfinished_writes(const std::string& path) = 0;
+    // A file that other programs of the desktop read (an autostart entry): replaced as a
+    // whole or not at all, its directory made if needed, never through a symbolic link;
+    // removed only when it is a regular file (nothing there is done); read only when it is
+    // a regular file and no link.
+    virtual FileOutcome write_desktop_file(const std::string& path, std::string_view bytes) = 0;
+    virtual FileOutcome remove_desktop_file(const std::string& path) = 0;
+    virtual std::optional<std::string> read_desktop_file(const std::string& path) = 0;
+
+    // Whether the shell runs inside an application sandbox (Flatpak), where the desktop's
+    // background portal, not a file of ours, starts it at login.
+    virtual bool sandboxed() = 0;
+    // Asks the background portal to start the shell at login with `command_line` (program
+    // first), or no longer (`autostart` false). `done` runs once on the loop's thread: true
+    // when the portal agreed, else the portal's or the bus's reason.
+    virtual void request_background(bool autostart, const std::vector<std::string>& command_line,
+                                    std::function<void(Result<Unit>)> done) = 0;
 
     // Connects to the display; until then no window, tray or shortcut can exist.
     virtual Result<Unit> open_display() = 0;

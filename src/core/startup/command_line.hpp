@@ -13,6 +13,10 @@ namespace dorvatak {
 // this installation would run.
 inline constexpr std::string_view quit_argument = "--quit";
 inline constexpr std::string_view version_argument = "--version";
+// Given to the first copy, the shell starts without showing its window while a panel shows
+// its status icon (what a start at login asks for); given to a running copy, it does
+// nothing at all: the window stays as it is.
+inline constexpr std::string_view background_argument = "--background";
 
 // What a launch of the program asks for, from its arguments (program path first, the launch
 // token's argument already taken off). Anything other than the quit or version argument right
@@ -20,5 +24,11 @@ inline constexpr std::string_view version_argument = "--version";
 enum class LaunchRequest { show, quit, version };
 
 LaunchRequest launch_request(const std::vector<std::string>& arguments);
+
+// Whether the background argument is among the arguments after the program path.
+bool asks_for_background(const std::vector<std::string>& arguments);
+
+// The arguments without the background argument, which names no place to open.
+std::vector<std::string> without_background(const std::vector<std::string>& arguments);
 
 }  // namespace dorvatak

@@ -67,8 +67,9 @@ int run_main_window(desktop::Backend& backend, const AppContext& context, Shell&
     backend.load(shell.launch_address().value_or(window_config.url));
 
     shell.window_created(app, window);
-    // The window is created visible; a saved state never hides it.
-    if (window_config.visible && !window.is_visible()) {
+    // The window is created visible; a saved state never hides it, a start in the
+    // background keeps it out of sight.
+    if (window_config.visible && !window.is_visible() && !shell.starts_in_background()) {
         window.show();
         if (window_config.focus) window.focus();
     }

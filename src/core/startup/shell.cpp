@@ -36,7 +36,8 @@ Shell::Shell(const AppContext& context, desktop::Backend& backend, std::string s
 void Shell::window_created(desktop::Application& app, desktop::Window& window) {
     app_ = &app;
     if (desktop::ViewControls* controls = app.view_controls(window.label())) controls->set_zoom(preferences_.zoom);
-    window_state_.window_created(window, app.monitors());
+    using Showing = window_state::WindowStateService::Showing;
+    window_state_.window_created(window, app.monitors(), background_ ? Showing::later : Showing::now);
 }
 
 void Shell::load_preferences(std::string path, const std::string* text) {
@@ -121,6 +122,7 @@ void Shell::window_moved(desktop::Window& window, PhysicalPosition position) {
 
 void Shell::window_visibility_changed(desktop::Application& app, desktop::Window& window, bool visible) {
     if (window.label() != window::main_label) return;
+    if (visible) background_start_.window_shown();
     if (desktop::ViewControls* controls = app.view_controls(window.label())) {
         hidden_page_timers_.visibility_changed(app, *controls, visible);
     }
@@ -145,6 +147,11 @@ Result<Unit> Shell::setup(desktop::Application& app) {
         return Result<Unit>::failure(text);
     }
     held_shortcut_.application_ready(app);
+    if (background_) {
+        // No window maps to end the launcher's feedback for this start, so it is ended here.
+        if (background_launch_token_) app.complete_launch(*background_launch_token_);
+        background_start_.begin(app);
+    }
     return Unit{};
 }
 
@@ -165,7 +172,11 @@ navigation::LaunchRequest read_command_line(const navigation::AppScope& scope,
 }  // namespace
 
 void Shell::first_launch(const std::vector<std::string>& arguments) {
-    launch_address_ = read_command_line(scope_, arguments).address;
+    background_ = asks_for_background(arguments);
+    // Read now: the toolkit takes the startup id out of the environment when it opens the
+    // display.
+    if (background_) background_launch_token_ = backend_.launch_token();
+    launch_address_ = read_command_line(scope_, without_background(arguments)).address;
 }
 
 void Shell::second_launch(const std::vector<std::string>& arguments, std::string_view, std::string_view launch_token) {
@@ -174,6 +185,11 @@ void Shell::second_launch(const std::vector<std::string>& arguments, std::string
         // The same exit as the tray's quit item: the state is written on the way out.
         if (!launch_token.empty()) app_->complete_launch(launch_token);
         app_->request_exit(0);
+        return;
+    }
+    // A start at login that finds the shell running leaves the window as it is.
+    if (asks_for_background(arguments)) {
+        if (!launch_token.empty()) app_->complete_launch(launch_token);
         return;
     }
     const auto request = read_command_line(scope_, arguments);
@@ -244,6 +260,7 @@ void Shell::page_changed(desktop::Application& app, std::string_view) {
 void Shell::desktop_changed(desktop::Application& app) {
     // Every reaction to a change of the desktop's facts starts here.
     desktop_profile_.refresh(app, shell_side_);
+    background_start_.desktop_changed(app);
 }
 
 void Shell::presence_changed(desktop::Application& app, desktop::PresenceFact fact) {

@@ -19,6 +19,7 @@
 #include "resources/resource_table.hpp"
 #include "shortcut/held_shortcut_notice.hpp"
 #include "startup/app_context.hpp"
+#include "window/background_start.hpp"
 #include "window/close_handling.hpp"
 #include "window/hidden_page_timers.hpp"
 #include "window_state/window_state_service.hpp"
@@ -64,6 +65,9 @@ public:
     // Where the main window's first load goes when the command line named a place inside
     // the application.
     const std::optional<std::string>& launch_address() const { return launch_address_; }
+    // Whether the first copy was started in the background (a start at login): its window
+    // does not come on screen by itself.
+    bool starts_in_background() const { return background_; }
 
     // The preferences file's path and its text (absent when there is no file yet).
     void load_preferences(std::string path, const std::string* text);
@@ -103,6 +107,9 @@ private:
     navigation::Navigator navigator_;
     downloads::DownloadHandler downloads_;
     std::optional<std::string> launch_address_;
+    bool background_ = false;
+    std::optional<std::string> background_launch_token_;
+    window::BackgroundStart background_start_;
     window::CloseHandling close_handling_;
     operations::OperationContext operation_context_;
     bridge::InvocationRouter router_;

@@ -60,6 +60,17 @@ enum class Failure {
     shortcut_no_portal_session,
     shortcut_portal_refused,
     shortcut_no_portal,
+
+    // Starting at login. {1} is the entry's path, {2} "written" or "removed", {3} one of
+    // the reasons after it; for the portal {1} is the portal's or the bus's words.
+    autostart_refused,
+    autostart_not_a_directory,
+    autostart_link,
+    autostart_not_a_file,
+    autostart_read_only,
+    autostart_no_space,
+    autostart_failed,
+    autostart_portal_refused,
     unknown_error,
 };
 
@@ -105,6 +116,14 @@ constexpr std::string_view failure_text(Failure failure) {
     case Failure::shortcut_no_portal_session: return "the desktop portal did not open a shortcut session";
     case Failure::shortcut_portal_refused: return "the desktop portal refused to bind {1} (response {2})";
     case Failure::shortcut_no_portal: return "no desktop portal offers global shortcuts";
+    case Failure::autostart_refused: return "the autostart entry {1} was not {2}: {3}";
+    case Failure::autostart_not_a_directory: return "a folder on its path is not a directory";
+    case Failure::autostart_link: return "it or its folder is a symbolic link, which is left as it is";
+    case Failure::autostart_not_a_file: return "something other than a regular file has its name";
+    case Failure::autostart_read_only: return "its folder is read-only";
+    case Failure::autostart_no_space: return "no space is left on the device";
+    case Failure::autostart_failed: return "the file system refused";
+    case Failure::autostart_portal_refused: return "the background portal did not agree: {1}";
     case Failure::unknown_error: return "unknown error";
     }
     return {};

@@ -94,6 +94,8 @@ enum class Key {
     // The focus shortcut: the notice when another program holds it, and its description
     // in the desktop's shortcut settings.
     shortcut_held_elsewhere,
+    // Why the shell asks the desktop's background portal to start it at login.
+    autostart_reason,
     shortcut_description,
 
     // Start-up failures; {1} is the cause.

@@ -67,6 +67,7 @@ std::string_view turkish(Key key) {
 
     case Key::shortcut_held_elsewhere:
         return "Ctrl+Alt+P kısayolu başka bir uygulama tarafından kullanılıyor; DorvaTak kısayolsuz çalışıyor.";
+    case Key::autostart_reason: return "DorvaTak oturum açılınca arka planda başlasın";
     case Key::shortcut_description: return "DorvaTak penceresine odaklan";
 
     case Key::startup_build_failed: return "DorvaTak masaüstü derlenemedi: {1}";

@@ -4,7 +4,8 @@
 
 namespace dorvatak::window_state {
 
-void WindowStateService::window_created(desktop::Window& window, const std::vector<Monitor>& monitors) {
+void WindowStateService::window_created(desktop::Window& window, const std::vector<Monitor>& monitors,
+                                        Showing showing) {
     const std::string label(window.label());
     const auto saved = records_.find(label);
     if (saved == records_.end() || saved->second.is_default()) {
@@ -18,6 +19,7 @@ void WindowStateService::window_created(desktop::Window& window, const std::vect
         }
         tracked_.insert(label);
         unplaced_.insert(label);
+        if (showing == Showing::later) return;
         window.show();
         window.focus();
         return;
@@ -37,7 +39,7 @@ void WindowStateService::window_created(desktop::Window& window, const std::vect
     if (r.maximized) window.set_maximized(true);
     window.set_fullscreen(r.fullscreen);
     // The window is created visible; a record saved while hidden never hides it again.
-    if (r.visible) {
+    if (r.visible && showing == Showing::now) {
         window.show();
         window.focus();
     }

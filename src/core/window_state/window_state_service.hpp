@@ -17,9 +17,13 @@ public:
     void load(std::string_view file_text) { records_ = parse_window_records(file_text); }
     const WindowRecords& records() const { return records_; }
 
+    // Whether a new window comes on screen now, or stays out of sight (a start in the
+    // background) and shows later with the record applied.
+    enum class Showing { now, later };
+
     // Applies the saved record of `window` (or records its present state when it has none),
     // then tracks it. `monitors` are the monitors present now.
-    void window_created(desktop::Window& window, const std::vector<Monitor>& monitors);
+    void window_created(desktop::Window& window, const std::vector<Monitor>& monitors, Showing showing = Showing::now);
 
     void window_moved(const desktop::Window& window, PhysicalPosition position);
     void window_resized(const desktop::Window& window, PhysicalSize size);

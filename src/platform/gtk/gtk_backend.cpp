@@ -1,11 +1,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "config/app_config.hpp"
+#include "platform/gtk/background_portal.hpp"
 #include "platform/gtk/files.hpp"
 #include "platform/gtk/global_shortcut.hpp"
 #include "platform/gtk/gtk_backend.hpp"
@@ -23,6 +26,9 @@
 namespace dorvatak::gtk {
 
 namespace {
+
+// A desktop entry is a few hundred bytes; anything far larger is not one of ours.
+constexpr std::size_t desktop_file_limit = 64 * 1024;
 
 class GtkBackend final : public desktop::Backend {
 public:
@@ -70,6 +76,23 @@ public:
         return posix::write_whole_file(path, bytes);
     }
     void remove_unfinished_writes(const std::string& path) override { posix::remove_unfinished_writes(path); }
+    desktop::FileOutcome write_desktop_file(const std::string& path, std::string_view bytes) override {
+        return posix::replace_whole_file(path, bytes, posix::Links::refused);
+    }
+    desktop::FileOutcome remove_desktop_file(const std::string& path) override {
+        return posix::remove_regular_file(path);
+    }
+    std::optional<std::string> read_desktop_file(const std::string& path) override {
+        return posix::read_regular_file(path, desktop_file_limit);
+    }
+
+    // Flatpak puts this file at the root of every sandbox it runs.
+    bool sandboxed() override { return access("/.flatpak-info", F_OK) == 0; }
+    void request_background(bool autostart, const std::vector<std::string>& command_line,
+                            std::function<void(Result<Unit>)> done) override {
+        gtk::request_background(autostart, command_line, std::string(text::text(text::Key::autostart_reason)),
+                                std::move(done));
+    }
 
     Result<Unit> open_display() override {
         // Window positions, centring and a global key grab need X11; under Wayland the

@@ -13,6 +13,7 @@ bridge::CallRegistry page_calls(OperationContext& context) {
 
 void add_platform_operations(bridge::CallRegistry& registry, OperationContext& context) {
     add_app_operations(registry, context);
+    add_autostart_operations(registry, context);
     add_event_operations(registry, context);
     add_image_operations(registry, context);
     add_menu_operations(registry, context);

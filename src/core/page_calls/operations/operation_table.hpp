@@ -15,6 +15,7 @@ void add_platform_operations(bridge::CallRegistry& registry, OperationContext& c
 
 void add_event_operations(bridge::CallRegistry& registry, OperationContext& context);
 void add_app_operations(bridge::CallRegistry& registry, OperationContext& context);
+void add_autostart_operations(bridge::CallRegistry& registry, OperationContext& context);
 void add_image_operations(bridge::CallRegistry& registry, OperationContext& context);
 void add_menu_operations(bridge::CallRegistry& registry, OperationContext& context);
 void add_path_operations(bridge::CallRegistry& registry, OperationContext& context);
