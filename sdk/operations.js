@@ -546,6 +546,9 @@ export const operations = [
    },
    {
     "name": "id"
+   },
+   {
+    "name": "actionTypeId"
    }
   ],
   "positional": 0
@@ -616,6 +619,9 @@ export const operations = [
    },
    {
     "name": "id"
+   },
+   {
+    "name": "actionTypeId"
    }
   ],
   "positional": 0
