@@ -18,18 +18,21 @@ bool server_shows_buttons(desktop::Application& app) {
 
 }  // namespace
 
-std::int64_t NotificationCenter::fresh_id(desktop::Application& app) {
+std::set<std::int64_t> NotificationCenter::on_screen(desktop::Application& app) {
     std::set<std::int64_t> shown;
     for (const auto& notification : app.notifications().active()) shown.insert(notification.id);
+    std::erase_if(buttons_, [&](const auto& entry) { return !shown.contains(entry.first); });
+    return shown;
+}
+
+std::int64_t NotificationCenter::fresh_id(desktop::Application& app) {
+    const auto shown = on_screen(app);
     return ids_.choose(std::nullopt, [&](std::int64_t id) { return shown.contains(id); });
 }
 
 std::optional<std::int64_t> NotificationCenter::show(desktop::Application& app, desktop::NotificationContent content,
                                                      std::optional<std::int64_t> id, const ActionType* action_type) {
-    std::set<std::int64_t> shown;
-    for (const auto& notification : app.notifications().active()) shown.insert(notification.id);
-    std::erase_if(buttons_, [&](const auto& entry) { return !shown.contains(entry.first); });
-
+    const auto shown = on_screen(app);
     const std::int64_t chosen = ids_.choose(id, [&](std::int64_t candidate) { return shown.contains(candidate); });
     content.buttons.clear();
     buttons_.erase(chosen);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,9 @@ private:
         std::string type_id;
         std::vector<Action> actions;
     };
+
+    // The ids on the screen now; the buttons of the notifications that went are forgotten.
+    std::set<std::int64_t> on_screen(desktop::Application& app);
 
     NotificationIds ids_;
     ActionTypes action_types_;
