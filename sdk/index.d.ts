@@ -32,7 +32,13 @@ export type PredefinedItem = 'separator' | 'undo' | 'redo' | 'cut' | 'copy' | 'p
 /** one of the page's tray icons */
 export type TrayIcon = { handle: number; id: string };
 /** the arguments of `notification.notify` */
-export type NotificationOptions = { title: string; body?: string; icon?: string; id?: number };
+export type NotificationOptions = { title: string; body?: string; icon?: string; id?: number; actionTypeId?: string };
+/** a button on a notification: an id of at most 256 bytes (not `"default"`), a title of at most 64 characters; `foreground` brings the window forward when pressed */
+export type NotificationAction = { id: string; title: string; foreground?: boolean };
+/** a set of buttons that notifications show under one id of at most 256 bytes; at most 8 actions */
+export type NotificationActionType = { id: string; actions: readonly NotificationAction[] };
+/** the notification, its action type and the button pressed */
+export type NotificationActionPressed = { id: number; actionTypeId: string; actionId: string };
 /** a notification on the screen */
 export type ActiveNotification = { id: number; title: string; body: string; icon: string };
 /** `"denied"` only while the shell has no notification service */
@@ -70,6 +76,8 @@ export interface DesktopEvents {
   'dt-suspend': { suspending: boolean };
   /** Emitted by the shell: anything in `window.dorvatak.desktop` changes (a panel shows the status icon or stops, the notification server changes, …), with the whole new record, to `main`. */
   'dt-desktop': DesktopProfile;
+  /** Emitted by the shell: a button of a notification shown with `actionTypeId` is pressed, to `main`; a `foreground` action also shows and focuses the window. */
+  'dt-notification-action': NotificationActionPressed;
 }
 
 /** Why a call was rejected. */
@@ -217,9 +225,9 @@ export interface NotificationFunctions {
   /** `notification.request_permission`: `"granted"` */
   requestPermission(): Promise<PermissionState>;
   /** `notification.notify`: shows the notification; the reply is its id */
-  notify(options: { title: string; body?: string; icon?: string; id?: number }): Promise<number>;
-  /** `notification.register_action_types`: nothing: there are no action buttons here */
-  registerActionTypes(types: readonly unknown[]): Promise<null>;
+  notify(options: { title: string; body?: string; icon?: string; id?: number; actionTypeId?: string }): Promise<number>;
+  /** `notification.register_action_types`: replaces the registered action types (at most 32); nothing of a set that breaks a bound is kept */
+  registerActionTypes(types: readonly NotificationActionType[]): Promise<null>;
   /** `notification.register_listener`: accepted, never called */
   registerListener(event: string): Promise<null>;
   /** `notification.cancel`: closes those notifications */
@@ -233,7 +241,7 @@ export interface NotificationFunctions {
   /** `notification.check_permissions`: `{"display": "granted"}` */
   checkPermissions(): Promise<{ display: PermissionState }>;
   /** `notification.show`: as `notification.notify` */
-  show(options: { title: string; body?: string; icon?: string; id?: number }): Promise<number>;
+  show(options: { title: string; body?: string; icon?: string; id?: number; actionTypeId?: string }): Promise<number>;
   /** `notification.batch`: the ids, in order */
   batch(notifications: readonly NotificationOptions[]): Promise<number[]>;
   /** `notification.list_channels`: `[]` */

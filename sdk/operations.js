@@ -565,6 +565,9 @@ export const operations = [
    },
    {
     "name": "id"
+   },
+   {
+    "name": "actionTypeId"
    }
   ],
   "positional": 0
@@ -635,6 +638,9 @@ export const operations = [
    },
    {
     "name": "id"
+   },
+   {
+    "name": "actionTypeId"
    }
   ],
   "positional": 0

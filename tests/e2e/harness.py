@@ -793,11 +793,12 @@ class Session:
             return [owner for owner in owners if f'"{owner}"' in asked]
         return wait_until(answered, timeout, what="the status icon to hear that a panel shows it")
 
-    def start_notification_server(self):
-        """A notification server that records every notification; returns (process, log path)."""
-        log = self.root / "notifications.jsonl"
+    def start_notification_server(self, *options, log_name="notifications.jsonl"):
+        """A notification server that records every notification; returns (process, log path).
+        `options` are the helper's own (--no-actions, --name NAME)."""
+        log = self.root / log_name
         log.touch()
-        return self.start_helper("notification_server.py", str(log),
+        return self.start_helper("notification_server.py", str(log), *options,
                                  bus_name="org.freedesktop.Notifications"), log
 
 

@@ -277,6 +277,35 @@ def case_notification_ids_outside_the_range_are_refused():
         terminate(shell)
 
 
+# Notification buttons ------------------------------------------------------------------------
+
+def case_notification_action_types_are_bounded():
+    with Session() as s:
+        _, log = s.start_notification_server()
+        server, shell, window = start_with_app(s)
+        command = "` for command `notification.register_action_types`: "
+        def type_(id, n=0, title="t"):
+            return {"id": id, "actions": [{"id": f"a{i}", "title": title} for i in range(n)]}
+        cases = [
+            ([type_(f"t{i}") for i in range(32)], None),
+            ([type_(f"t{i}") for i in range(33)], "invalid args `types" + command + "at most 32 action types can be registered"),
+            ([type_("m", 8)], None),
+            ([type_("m", 9)], "invalid args `actions" + command + "the action type \"m\" has more than 8 actions"),
+            ([type_("m", 1, "ş" * 64)], None),
+            ([type_("m", 1, "ş" * 65)], "invalid args `title" + command + "the title of the action \"a0\" is longer than 64 characters"),
+            ([type_("i" * 257)], "invalid args `id" + command + "the value is 257 bytes long, longer than the 256 bytes the shell keeps"),
+        ]
+        for types, rejection in cases:
+            got = call(server, "notification.register_action_types", json.dumps({"types": types}))
+            want = ["ok", None] if rejection is None else ["err", rejection]
+            check(got == want, f"{len(types)} types, {types[0]['actions'][:1]}: {got}")
+        got = call(server, "notification.notify", '{"title": "t", "actionTypeId": "none"}')
+        check(got == ["err", "invalid args `actionTypeId` for command `notification.notify`: no action type \"none\" is registered"],
+              f"an unknown type: {got}")
+        check(notifications(log) == [], "a refused notification reached the server")
+        terminate(shell)
+
+
 # Resource caps -------------------------------------------------------------------------------
 
 MANY_HANDLES = """

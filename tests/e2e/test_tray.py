@@ -411,6 +411,92 @@ def case_page_notification_reaches_the_server_and_a_click_shows_the_window():
         terminate(shell)
 
 
+MESSAGE_TYPES = json.dumps({"types": [
+    {"id": "message", "actions": [{"id": "reply", "title": "Yanıtla", "foreground": True},
+                                  {"id": "read", "title": "Okundu"}]}]})
+
+
+def buttons(notification):
+    """The (key, label) pairs of a notification's actions beyond the click on its body."""
+    actions = notification["actions"]
+    return [pair for pair in zip(actions[0::2], actions[1::2]) if pair[0] != "default"]
+
+
+def press(s, notification_id, key):
+    bus = dbus.bus.BusConnection(s.env["DBUS_SESSION_BUS_ADDRESS"])
+    bus.get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications").Invoke(
+        dbus.UInt32(notification_id), key, dbus_interface="org.dorvatak.Test")
+
+
+def listen_for_actions(server):
+    server.evaluate("window.__actions = []; "
+                    "await window.dorvatak.listen('dt-notification-action', e => window.__actions.push(e.payload)); "
+                    "return true;")
+
+
+def case_notification_buttons_reach_the_page_and_a_foreground_one_shows_the_window():
+    with Session() as s:
+        _, log = s.start_notification_server()
+        server, shell, window = started(s)
+        check(call(server, "notification.register_action_types", MESSAGE_TYPES) == ["ok", None], "register")
+        listen_for_actions(server)
+        got = call(server, "notification.notify", '{"title": "Ayşe", "body": "Geliyor musun?", "actionTypeId": "message"}')
+        check(got[0] == "ok", f"notify: {got}")
+        shown = wait_until(lambda: notifications(log), 10, what="the notification on the server")[-1]
+        check(buttons(shown) == [("reply", "Yanıtla"), ("read", "Okundu")], f"buttons: {shown['actions']}")
+        check("default" in shown["actions"], f"no click action: {shown['actions']}")
+        plain = call(server, "notification.notify", '{"title": "Düz"}')
+        wait_until(lambda: len(notifications(log)) == 2, 10, what="the plain notification")
+        check(buttons(notifications(log)[-1]) == [], f"a plain notification has buttons: {notifications(log)[-1]}")
+
+        # A background action: the page hears it, the window stays where it is.
+        check(call(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")
+        wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
+        press(s, shown["id"], "read")
+        events = wait_until(lambda: server.evaluate("return window.__actions;"), 10, what="the page's event")
+        check(events == [{"id": got[1], "actionTypeId": "message", "actionId": "read"}], f"event: {events}")
+        check(not s.is_mapped(window), "a background action showed the window")
+
+        # A foreground action brings the window forward as well.
+        again = call(server, "notification.notify", '{"title": "Ayşe", "actionTypeId": "message"}')
+        wait_until(lambda: len(notifications(log)) == 3, 10, what="the third notification")
+        press(s, notifications(log)[-1]["id"], "reply")
+        wait_until(lambda: len(server.evaluate("return window.__actions;")) == 2, 10, what="the second event")
+        check(server.evaluate("return window.__actions;")[1] == {"id": again[1], "actionTypeId": "message",
+                                                                 "actionId": "reply"}, "the foreground event")
+        wait_until(lambda: s.is_mapped(window), 10, what="the window to show after a foreground action")
+        wait_until(lambda: s.active_window() == window, 10, what="the window to take the focus")
+        check(plain[0] == "ok", f"plain notify: {plain}")
+        terminate(shell)
+
+
+def case_notification_server_replaced_while_the_shell_runs():
+    with Session() as s:
+        _, first_log = s.start_notification_server("--no-actions", "--name", "plain", log_name="first.jsonl")
+        server, shell, window = started(s)
+        check(call(server, "notification.register_action_types", MESSAGE_TYPES) == ["ok", None], "register")
+        got = call(server, "notification.notify", '{"title": "a", "actionTypeId": "message"}')
+        check(got[0] == "ok", f"notify: {got}")
+        shown = wait_until(lambda: notifications(first_log), 10, what="the notification on the first server")
+        check(buttons(shown[-1]) == [], f"buttons sent to a server without actions: {shown[-1]['actions']}")
+
+        bus = dbus.bus.BusConnection(s.env["DBUS_SESSION_BUS_ADDRESS"])
+        bus.get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications").Quit(
+            dbus_interface="org.dorvatak.Test")
+        wait_until(lambda: not s.bus_name_owned("org.freedesktop.Notifications"), 10, what="the first server to go")
+        _, second_log = s.start_notification_server(log_name="second.jsonl")
+
+        # The shell learns of the new server by itself; until it has, a notification goes
+        # out without buttons, so each try is one more notification.
+        def with_buttons():
+            answer = call(server, "notification.notify", '{"title": "b", "actionTypeId": "message"}')
+            check(answer[0] == "ok", f"notify to the second server: {answer}")
+            return [n for n in notifications(second_log) if buttons(n)]
+        wait_until(with_buttons, 15, what="buttons on the second server's notifications")
+        check(len(notifications(first_log)) == 1, "the first server got more after it went")
+        terminate(shell)
+
+
 def case_notification_operations():
     with Session() as s:
         _, log = s.start_notification_server()

@@ -284,14 +284,11 @@ public:
     bool reachable = true;
     std::map<std::int64_t, desktop::NotificationContent> shown;
     std::vector<std::int64_t> closed;
-    std::int64_t next = 1;
 
-    std::optional<std::int64_t> show(const desktop::NotificationContent& content,
-                                     std::optional<std::int64_t> id) override {
-        if (!reachable) return std::nullopt;
-        const std::int64_t chosen = id ? *id : next++;
-        shown[chosen] = content;
-        return chosen;
+    bool show(const desktop::NotificationContent& content, std::int64_t id) override {
+        if (!reachable) return false;
+        shown[id] = content;
+        return true;
     }
     void close(std::int64_t id) override {
         closed.push_back(id);

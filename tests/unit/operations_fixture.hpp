@@ -154,6 +154,8 @@ public:
     void shell_command(desktop::Application&, desktop::Window&, keys::Command) override {}
     void notification_shown(desktop::Application&) override {}
     void notification_clicked(desktop::Application&) override {}
+    void notification_action(desktop::Application&, std::int64_t, std::string_view) override {}
+    std::int64_t notification_id(desktop::Application&) override { return 1; }
     keys::KeyVerdict key_pressed(desktop::Application&, desktop::Window&, const keys::Chord&, keys::KeyPass) override {
         return keys::KeyVerdict::not_ours;
     }
@@ -178,8 +180,9 @@ protected:
     window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
     window::CloseHandling close_handling{window_state};
-    operations::OperationContext context{config,    backend,     events,    window_state,  state_file,
-                                         resources, state_saves, listeners, close_handling};
+    notifications::NotificationCenter notifications;
+    operations::OperationContext context{config,    backend,     events,    window_state,   state_file,
+                                         resources, state_saves, listeners, close_handling, notifications};
     bridge::CallRegistry table = operations::page_calls(context);
     DesktopFake app;
     FakeWindow& main = app.base.add_window("main");

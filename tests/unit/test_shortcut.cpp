@@ -131,10 +131,9 @@ TEST(ShortcutHandler, AFailedEmissionIsDropped) {
 class ShownNotifications final : public desktop::Notifications {
 public:
     std::vector<desktop::NotificationContent> shown;
-    std::optional<std::int64_t> show(const desktop::NotificationContent& content,
-                                     std::optional<std::int64_t>) override {
+    bool show(const desktop::NotificationContent& content, std::int64_t) override {
         shown.push_back(content);
-        return static_cast<std::int64_t>(shown.size());
+        return true;
     }
     void close(std::int64_t) override {}
     std::vector<desktop::ShownNotification> active() const override { return {}; }
@@ -152,7 +151,8 @@ public:
 
 TEST(HeldShortcut, OneLineAtOnceAndOneNotificationOnceTheApplicationRuns) {
     NotifyingApplication app;
-    shortcut::HeldShortcutNotice notice;
+    notifications::NotificationCenter center;
+    shortcut::HeldShortcutNotice notice{center};
     ::testing::internal::CaptureStderr();
     notice.refused("the X11 display refused the key grab");
     notice.refused("a second refusal");
@@ -171,7 +171,8 @@ TEST(HeldShortcut, OneLineAtOnceAndOneNotificationOnceTheApplicationRuns) {
 
 TEST(HeldShortcut, ARefusalWhileRunningNotifiesAtOnce) {
     NotifyingApplication app;
-    shortcut::HeldShortcutNotice notice;
+    notifications::NotificationCenter center;
+    shortcut::HeldShortcutNotice notice{center};
     notice.application_ready(app);
     EXPECT_TRUE(app.service.shown.empty()) << "nothing was refused";
     ::testing::internal::CaptureStderr();
@@ -183,7 +184,8 @@ TEST(HeldShortcut, ARefusalWhileRunningNotifiesAtOnce) {
 TEST(HeldShortcut, WithoutANotificationServiceTheLineIsAll) {
     NotifyingApplication app;
     app.has_service = false;
-    shortcut::HeldShortcutNotice notice;
+    notifications::NotificationCenter center;
+    shortcut::HeldShortcutNotice notice{center};
     ::testing::internal::CaptureStderr();
     notice.refused("held");
     notice.application_ready(app);

@@ -78,6 +78,11 @@ public:
     // The user clicked a notification shown through the desktop's notification service, the
     // page's or the shell's (a page's own click event is the engine's to deliver).
     virtual void notification_clicked(Application& app) = 0;
+    // The user pressed the button `action_id` of the notification shown under `id`.
+    virtual void notification_action(Application& app, std::int64_t id, std::string_view action_id) = 0;
+    // A page's own notification (the engine's Notification API) is about to go up: the id it
+    // is shown under, one that no notification on the screen has.
+    virtual std::int64_t notification_id(Application& app) = 0;
     // A key was pressed in the window; what the window does with it is the verdict. A key
     // offered to the page comes back with `left_by_page` when the page did not keep it.
     virtual keys::KeyVerdict key_pressed(Application& app, Window& window, const keys::Chord& chord,

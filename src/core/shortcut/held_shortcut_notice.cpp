@@ -27,9 +27,12 @@ void HeldShortcutNotice::notify() {
     notified_ = true;
     // Without a notification server the line on standard error is all there is.
     if (app_->facts().notifications) {
-        app_->notifications().show({std::string(text::text(text::Key::shell_name)),
-                                    std::string(text::text(text::Key::shortcut_held_elsewhere)), ""},
-                                   std::nullopt);
+        notifications_.show(*app_,
+                            {std::string(text::text(text::Key::shell_name)),
+                             std::string(text::text(text::Key::shortcut_held_elsewhere)),
+                             "",
+                             {}},
+                            std::nullopt);
     }
 }
 

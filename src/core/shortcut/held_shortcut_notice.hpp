@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "desktop/application.hpp"
+#include "notifications/notification_center.hpp"
 
 namespace dorvatak::shortcut {
 
@@ -13,6 +14,8 @@ namespace dorvatak::shortcut {
 // grab at start-up) or only later (a portal's answer).
 class HeldShortcutNotice {
 public:
+    explicit HeldShortcutNotice(notifications::NotificationCenter& notifications) : notifications_(notifications) {}
+
     // `detail` is the desktop's own account, for the line on standard error.
     void refused(std::string_view detail);
     // The application is up: a notification that was waiting for it goes out now.
@@ -21,6 +24,7 @@ public:
 private:
     void notify();
 
+    notifications::NotificationCenter& notifications_;
     desktop::Application* app_ = nullptr;
     bool refused_ = false;
     bool notified_ = false;

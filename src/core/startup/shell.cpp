@@ -27,8 +27,8 @@ Shell::Shell(const AppContext& context, desktop::Backend& backend, std::string s
       navigator_(scope_, context.config.main_window.label),
       downloads_(scope_, context.config.main_window.title),
       close_handling_(window_state),
-      operation_context_{context.config, backend,      *this,      window_state,   state_file_path_,
-                         resources_,     state_saves_, listeners_, close_handling_},
+      operation_context_{context.config, backend,      *this,      window_state,    state_file_path_,
+                         resources_,     state_saves_, listeners_, close_handling_, notifications_},
       router_(context.admission, operations::page_calls(operation_context_)),
       permissions_(scope_.application_origin(), preferences_.permissions, [this] { save_preferences(); }),
       desktop_profile_({scope_.application_origin(), std::string(config::local_origin)}) {}
@@ -85,6 +85,15 @@ void Shell::notification_shown(desktop::Application& app) {
 }
 
 void Shell::notification_clicked(desktop::Application& app) { window::show_and_focus(app, window::main_label); }
+
+void Shell::notification_action(desktop::Application& app, std::int64_t id, std::string_view action_id) {
+    const auto verdict = notifications_.action_pressed(id, action_id);
+    if (!verdict) return;
+    app.emit(window::main_label, notifications::action_event, verdict->payload);
+    if (verdict->foreground) window::show_and_focus(app, window::main_label);
+}
+
+std::int64_t Shell::notification_id(desktop::Application& app) { return notifications_.fresh_id(app); }
 
 keys::KeyVerdict Shell::key_pressed(desktop::Application& app, desktop::Window& window, const keys::Chord& chord,
                                     keys::KeyPass pass) {

@@ -10,6 +10,7 @@
 #include "keys/wheel_zoom.hpp"
 #include "navigation/app_scope.hpp"
 #include "navigation/navigator.hpp"
+#include "notifications/notification_center.hpp"
 #include "page_calls/invocation_router.hpp"
 #include "page_calls/operations/operation_context.hpp"
 #include "page_calls/operations/page_listeners.hpp"
@@ -50,6 +51,8 @@ public:
     void shell_command(desktop::Application& app, desktop::Window& window, keys::Command command) override;
     void notification_shown(desktop::Application& app) override;
     void notification_clicked(desktop::Application& app) override;
+    void notification_action(desktop::Application& app, std::int64_t id, std::string_view action_id) override;
+    std::int64_t notification_id(desktop::Application& app) override;
     keys::KeyVerdict key_pressed(desktop::Application& app, desktop::Window& window, const keys::Chord& chord,
                                  keys::KeyPass pass) override;
     bool wheel_turned(desktop::Application& app, desktop::Window& window, const keys::Wheel& wheel) override;
@@ -103,6 +106,7 @@ private:
     resources::ResourceTable resources_;
     window_state::SaveThrottle state_saves_;
     operations::PageListeners listeners_;
+    notifications::NotificationCenter notifications_;
     navigation::AppScope scope_;
     navigation::Navigator navigator_;
     downloads::DownloadHandler downloads_;
@@ -117,7 +121,7 @@ private:
     std::string preferences_path_;
     preferences::Preferences preferences_;
     permissions::PermissionBroker permissions_;
-    shortcut::HeldShortcutNotice held_shortcut_;
+    shortcut::HeldShortcutNotice held_shortcut_{notifications_};
     desktop_profile::ShellSide shell_side_;
     desktop_profile::DesktopProfile desktop_profile_;
     keys::WheelZoom wheel_zoom_;

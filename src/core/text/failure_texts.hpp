@@ -44,6 +44,14 @@ enum class Failure {
 
     // The notification service, the display and the main window.
     notification_service_unavailable,
+    // The page's notification buttons: {1} a bound or an id, {2} a bound.
+    notification_action_types_too_many,
+    notification_actions_too_many,
+    notification_action_title_too_long,
+    notification_action_type_repeated,
+    notification_action_repeated,
+    notification_action_id_reserved,
+    notification_action_type_unknown,
     no_x11_display,
     main_window_exists,
     // An address of the shell's own pages that names none.
@@ -125,6 +133,15 @@ constexpr std::string_view failure_text(Failure failure) {
     case Failure::autostart_failed: return "the file system refused";
     case Failure::autostart_portal_refused: return "the background portal did not agree: {1}";
     case Failure::unknown_error: return "unknown error";
+    case Failure::notification_action_types_too_many: return "at most {1} action types can be registered";
+    case Failure::notification_actions_too_many: return "the action type {1} has more than {2} actions";
+    case Failure::notification_action_title_too_long:
+        return "the title of the action {1} is longer than {2} characters";
+    case Failure::notification_action_type_repeated: return "the action type {1} is given twice";
+    case Failure::notification_action_repeated: return "the action {1} is given twice in one type";
+    case Failure::notification_action_id_reserved:
+        return "the action id {1} is taken by a click on the notification itself";
+    case Failure::notification_action_type_unknown: return "no action type {1} is registered";
     }
     return {};
 }

@@ -22,7 +22,7 @@ desktop::DesktopFacts GtkApplication::facts() const {
             .window_details = true,
             .session = display_session(),
             .status_icon_host = status_icon_host(),
-            .notification_server = std::nullopt,
+            .notification_server = notifications_ ? notifications_->server() : std::nullopt,
             .launcher_count = launcher_count_.shows_count()};
 }
 

@@ -93,9 +93,7 @@ private:
     // and facts() says so.
     class NoNotifications final : public desktop::Notifications {
     public:
-        std::optional<std::int64_t> show(const desktop::NotificationContent&, std::optional<std::int64_t>) override {
-            return std::nullopt;
-        }
+        bool show(const desktop::NotificationContent&, std::int64_t) override { return false; }
         void close(std::int64_t) override {}
         std::vector<desktop::ShownNotification> active() const override { return {}; }
     };

@@ -35,6 +35,11 @@ MainWindowSession::MainWindowSession(const desktop::MainWindowSetup& setup, desk
         notifications_->present_as(setup.bundle_identifier, setup.notification_open_label);
         notifications_->on_clicked = [this, &events] { events.notification_clicked(app); };
         notifications_->on_shown = [this, &events] { events.notification_shown(app); };
+        notifications_->on_action = [this, &events](std::int64_t id, const std::string& button) {
+            events.notification_action(app, id, button);
+        };
+        notifications_->on_id_wanted = [this, &events] { return events.notification_id(app); };
+        notifications_->on_server_changed = [this, &events] { events.desktop_changed(app); };
         notifications_->on_permission_asked = [&events](const std::string& origin) {
             return events.permission_state({"notifications", origin, true}) == permissions::State::granted;
         };
@@ -81,6 +86,9 @@ MainWindowSession::~MainWindowSession() {
         notifications_->on_clicked = {};
         notifications_->on_shown = {};
         notifications_->on_permission_asked = {};
+        notifications_->on_action = {};
+        notifications_->on_id_wanted = {};
+        notifications_->on_server_changed = {};
     }
 }
 

@@ -43,7 +43,10 @@ Result<std::unique_ptr<DesktopNotifications>> DesktopNotifications::start(std::s
     return std::unique_ptr<DesktopNotifications>(new DesktopNotifications(std::move(app_name)));
 }
 
-DesktopNotifications::DesktopNotifications(std::string app_name) : app_name_(std::move(app_name)) {}
+DesktopNotifications::DesktopNotifications(std::string app_name)
+    : app_name_(std::move(app_name)), server_watch_([this] {
+          if (on_server_changed) on_server_changed();
+      }) {}
 
 DesktopNotifications::~DesktopNotifications() {
     signals_.clear();
@@ -60,6 +63,7 @@ DesktopNotifications::Shown* DesktopNotifications::display(const desktop::Notifi
     auto& slot = shown_[id];
     if (slot) {
         notify_notification_update(slot->notification.get(), content.title.c_str(), content.body.c_str(), icon);
+        notify_notification_clear_actions(slot->notification.get());
         slot->web_closed.reset();
     } else {
         slot = std::make_unique<Shown>();
@@ -70,9 +74,13 @@ DesktopNotifications::Shown* DesktopNotifications::display(const desktop::Notifi
         notify_notification_set_app_name(slot->notification.get(), app_name_.c_str());
         notify_notification_set_hint(slot->notification.get(), "desktop-entry",
                                      g_variant_new_string(application_id_.c_str()));
-        notify_notification_add_action(slot->notification.get(), default_action, open_label_.c_str(),
-                                       &DesktopNotifications::on_default_action, slot.get(), nullptr);
         slot->closed.emplace(slot->notification.get(), "closed", &DesktopNotifications::on_closed, slot.get());
+    }
+    notify_notification_add_action(slot->notification.get(), default_action, open_label_.c_str(),
+                                   &DesktopNotifications::on_default_action, slot.get(), nullptr);
+    for (const auto& button : content.buttons) {
+        notify_notification_add_action(slot->notification.get(), button.id.c_str(), button.title.c_str(),
+                                       &DesktopNotifications::on_button, slot.get(), nullptr);
     }
     slot->content = content;
     slot->web = GObjectPtr<WebKitNotification>::retain(web);
@@ -91,22 +99,9 @@ DesktopNotifications::Shown* DesktopNotifications::display(const desktop::Notifi
     return slot.get();
 }
 
-std::optional<std::int64_t> DesktopNotifications::show(const desktop::NotificationContent& content,
-                                                       std::optional<std::int64_t> id) {
+bool DesktopNotifications::show(const desktop::NotificationContent& content, std::int64_t id) {
     retired_.clear();
-    const std::int64_t chosen = id ? *id : fresh_id();
-    if (id && chosen >= next_id_) next_id_ = chosen < desktop::max_notification_id ? chosen + 1 : 1;
-    if (!display(content, chosen, nullptr)) return std::nullopt;
-    return chosen;
-}
-
-std::int64_t DesktopNotifications::fresh_id() {
-    // There are fewer notifications on the screen than ids, so a free one is always found.
-    for (;;) {
-        const std::int64_t id = next_id_;
-        next_id_ = id < desktop::max_notification_id ? id + 1 : 1;
-        if (shown_.find(id) == shown_.end()) return id;
-    }
+    return display(content, id, nullptr) != nullptr;
 }
 
 void DesktopNotifications::close(std::int64_t id) {
@@ -140,6 +135,11 @@ void DesktopNotifications::on_default_action(NotifyNotification*, char*, gpointe
     if (owner->on_clicked) owner->on_clicked();
 }
 
+void DesktopNotifications::on_button(NotifyNotification*, char* action, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    if (shown->owner->on_action && action) shown->owner->on_action(shown->id, action);
+}
+
 void DesktopNotifications::on_closed(NotifyNotification*, gpointer data) {
     auto* shown = static_cast<Shown*>(data);
     GObjectPtr<WebKitNotification> web = std::move(shown->web);
@@ -158,10 +158,11 @@ gboolean DesktopNotifications::on_web_notification(WebKitWebView*, WebKitNotific
                                        [&](const auto& entry) { return entry.second->tag == tag; });
         if (same != self->shown_.end()) same_tag = same->first;
     }
-    const std::int64_t id = same_tag ? *same_tag : self->fresh_id();
+    if (!same_tag && !self->on_id_wanted) return FALSE;
+    const std::int64_t id = same_tag ? *same_tag : self->on_id_wanted();
     const char* title = webkit_notification_get_title(notification);
     const char* body = webkit_notification_get_body(notification);
-    self->display({title ? title : "", body ? body : "", ""}, id, notification);
+    self->display({title ? title : "", body ? body : "", "", {}}, id, notification);
     return TRUE;
 }
 

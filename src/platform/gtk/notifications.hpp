@@ -11,6 +11,7 @@
 
 #include "desktop/notifications.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/notification_server_watch.hpp"
 #include "result.hpp"
 
 namespace dorvatak::gtk {
@@ -18,7 +19,7 @@ namespace dorvatak::gtk {
 // Desktop notifications over org.freedesktop.Notifications, through libnotify. The page's
 // own Notification API (WebKit's) is shown through the same service: a click on either
 // kind calls `on_clicked`, and a click on a page's notification also reaches the page as
-// that notification's click event.
+// that notification's click event. A button pressed calls `on_action`.
 class DesktopNotifications final : public desktop::Notifications {
 public:
     // Registers the application with libnotify under `app_name`.
@@ -27,8 +28,7 @@ public:
     DesktopNotifications(const DesktopNotifications&) = delete;
     DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
-    std::optional<std::int64_t> show(const desktop::NotificationContent& content,
-                                     std::optional<std::int64_t> id) override;
+    bool show(const desktop::NotificationContent& content, std::int64_t id) override;
     void close(std::int64_t id) override;
     std::vector<desktop::ShownNotification> active() const override;
 
@@ -36,6 +36,15 @@ public:
     std::function<void()> on_clicked;
     // Called after a notification went up on the desktop.
     std::function<void()> on_shown;
+    // A button of the notification `id` was pressed: its id.
+    std::function<void(std::int64_t id, const std::string& button)> on_action;
+    // The id a page's own notification goes up under, from the loop's owner.
+    std::function<std::int64_t()> on_id_wanted;
+    // The server went, came or was replaced by another (see `server`).
+    std::function<void()> on_server_changed;
+
+    // The notification server on the session bus now, as it describes itself.
+    const std::optional<desktop::NotificationServer>& server() const { return server_watch_.server(); }
     // Whether the page of this origin may show notifications; nothing set refuses.
     std::function<bool(const std::string& origin)> on_permission_asked;
 
@@ -56,10 +65,9 @@ private:
 
     Shown* display(const desktop::NotificationContent& content, std::int64_t id, WebKitNotification* web);
     void forget(std::int64_t id);
-    // The next id that no shown notification has.
-    std::int64_t fresh_id();
 
     static void on_default_action(NotifyNotification*, char* action, gpointer shown);
+    static void on_button(NotifyNotification*, char* action, gpointer shown);
     static void on_closed(NotifyNotification*, gpointer shown);
     static gboolean on_web_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
     static void on_web_notification_closed(WebKitNotification* notification, gpointer shown);
@@ -71,9 +79,9 @@ private:
     std::string open_label_;
     std::map<std::int64_t, std::unique_ptr<Shown>> shown_;
     std::vector<std::unique_ptr<Shown>> retired_;  // closed, kept until no handler of theirs runs
-    std::int64_t next_id_ = 1;
     std::vector<std::string> origins_;
     std::vector<SignalConnection> signals_;
+    NotificationServerWatch server_watch_;
 };
 
 }  // namespace dorvatak::gtk

@@ -1,10 +1,13 @@
 #include <string>
 #include <vector>
 
+#include "notifications/action_types.hpp"
 #include "page_calls/arguments/arguments.hpp"
 #include "page_calls/arguments/bounded_text.hpp"
 #include "page_calls/operations/operation_replies.hpp"
 #include "page_calls/operations/operation_table.hpp"
+#include "text/failure_texts.hpp"
+#include "text/texts.hpp"
 
 namespace dorvatak::operations {
 
@@ -12,6 +15,7 @@ namespace {
 
 using desktop::Application;
 using desktop::NotificationContent;
+using notifications::ActionType;
 
 // The desktop lets the shell notify without asking the user, and the shell lets the page:
 // the permission is granted whenever the desktop has a notification service at all.
@@ -35,6 +39,7 @@ Result<std::int64_t> checked_id(std::int64_t id, std::string_view command, std::
 struct Request {
     NotificationContent content;
     std::optional<std::int64_t> id;
+    std::optional<std::string> action_type_id;
 };
 
 // {title, body?, icon?, id?} of one notification, read from `payload` under `command`.
@@ -57,7 +62,23 @@ Result<Request> request_argument(const Payload& payload, std::string_view comman
         if (!in_range) return Result<Request>::failure(in_range.error());
     }
     request.id = id.value();
+    auto action_type =
+        dispatch::optional_bounded_string_argument(payload, command, "actionTypeId", dispatch::max_identifier_bytes);
+    if (!action_type) return Result<Request>::failure(action_type.error());
+    request.action_type_id = std::move(action_type).value();
     return request;
+}
+
+// The registered action type a request names, or nothing when it names none; a name that
+// no registration gave is refused, as a page would otherwise never learn why its buttons
+// do not show.
+Result<const ActionType*> action_type_of(const Request& request, OperationContext& context, std::string_view command) {
+    if (!request.action_type_id) return static_cast<const ActionType*>(nullptr);
+    if (const ActionType* type = context.notifications.action_types().find(*request.action_type_id)) return type;
+    return Result<const ActionType*>::failure(dispatch::invalid_args_text(
+        command, "actionTypeId",
+        text::filled_text(text::failure_text(text::Failure::notification_action_type_unknown),
+                          {"\"" + *request.action_type_id + "\""})));
 }
 
 // The array under `key`; any other value is a type mismatch in the usual words.
@@ -94,41 +115,49 @@ Result<std::vector<std::int64_t>> ids_argument(const Payload& payload, std::stri
 }
 
 // Shows one notification and answers with its id.
-void show(Invocation& invocation, Application& app) {
+void show(Invocation& invocation, Application& app, OperationContext& context) {
     auto request = take(invocation, request_argument(invocation.payload, invocation.command));
     if (!request) return;
-    auto* service = service_or_reject(invocation, app);
-    if (!service) return;
-    const auto id = service->show(request->content, request->id);
+    const auto type = take(invocation, action_type_of(*request, context, invocation.command));
+    if (!type) return;
+    if (!service_or_reject(invocation, app)) return;
+    const auto id = context.notifications.show(app, request->content, request->id, *type);
     if (!id) return reject(invocation, FailureCode::failed, "the desktop's notification server cannot be reached");
     resolve(invocation, *id);
 }
 
-void is_permission_granted(Invocation& invocation, Application& app) { resolve(invocation, app.facts().notifications); }
+void is_permission_granted(Invocation& invocation, Application& app, OperationContext&) {
+    resolve(invocation, app.facts().notifications);
+}
 
-void request_permission(Invocation& invocation, Application& app) { resolve(invocation, permission_of(app)); }
+void request_permission(Invocation& invocation, Application& app, OperationContext&) {
+    resolve(invocation, permission_of(app));
+}
 
-void permission_state(Invocation& invocation, Application& app) { resolve(invocation, permission_of(app)); }
+void permission_state(Invocation& invocation, Application& app, OperationContext&) {
+    resolve(invocation, permission_of(app));
+}
 
-void check_permissions(Invocation& invocation, Application& app) {
+void check_permissions(Invocation& invocation, Application& app, OperationContext&) {
     resolve(invocation, Json{{"display", permission_of(app)}});
 }
 
 // All of the batch is checked before any of it is shown.
-void batch(Invocation& invocation, Application& app) {
+void batch(Invocation& invocation, Application& app, OperationContext& context) {
     const auto list = take(invocation, array_argument(invocation.payload, invocation.command, "notifications"));
     if (!list) return;
-    std::vector<Request> requests;
+    std::vector<std::pair<Request, const ActionType*>> requests;
     for (const Json& entry : **list) {
         auto request = take(invocation, request_argument(Payload(entry), invocation.command));
         if (!request) return;
-        requests.push_back(std::move(*request));
+        const auto type = take(invocation, action_type_of(*request, context, invocation.command));
+        if (!type) return;
+        requests.emplace_back(std::move(*request), *type);
     }
-    auto* service = service_or_reject(invocation, app);
-    if (!service) return;
+    if (!service_or_reject(invocation, app)) return;
     Json ids = Json::array();
-    for (const auto& request : requests) {
-        const auto id = service->show(request.content, request.id);
+    for (const auto& [request, type] : requests) {
+        const auto id = context.notifications.show(app, request.content, request.id, type);
         if (!id) return reject(invocation, FailureCode::failed, "the desktop's notification server cannot be reached");
         ids.push_back(*id);
     }
@@ -136,7 +165,7 @@ void batch(Invocation& invocation, Application& app) {
 }
 
 // Closes the notifications of the ids it is given.
-void close_all(Invocation& invocation, Application& app) {
+void close_all(Invocation& invocation, Application& app, OperationContext&) {
     const auto ids = take(invocation, ids_argument(invocation.payload, invocation.command));
     if (!ids) return;
     auto* service = service_or_reject(invocation, app);
@@ -145,7 +174,7 @@ void close_all(Invocation& invocation, Application& app) {
     resolve(invocation, nullptr);
 }
 
-void active(Invocation& invocation, Application& app) {
+void active(Invocation& invocation, Application& app, OperationContext&) {
     Json list = Json::array();
     if (app.facts().notifications) {
         for (const auto& shown : app.notifications().active()) {
@@ -158,23 +187,68 @@ void active(Invocation& invocation, Application& app) {
     resolve(invocation, std::move(list));
 }
 
-// This desktop schedules nothing, shows no action buttons and has no channels: these
-// check their arguments and answer with what is true here.
-void pending(Invocation& invocation, Application&) { resolve(invocation, Json::array()); }
+// {id, title, foreground?} of one button.
+Result<notifications::Action> action_argument(const Payload& payload, std::string_view command) {
+    notifications::Action action;
+    auto id = dispatch::bounded_string_argument(payload, command, "id", dispatch::max_identifier_bytes);
+    if (!id) return Result<notifications::Action>::failure(id.error());
+    action.id = std::move(id).value();
+    auto title = dispatch::bounded_string_argument(payload, command, "title", dispatch::max_shown_text_bytes);
+    if (!title) return Result<notifications::Action>::failure(title.error());
+    action.title = std::move(title).value();
+    auto foreground = dispatch::optional_boolean_argument(payload, command, "foreground");
+    if (!foreground) return Result<notifications::Action>::failure(foreground.error());
+    action.foreground = foreground.value().value_or(false);
+    return action;
+}
 
-void list_channels(Invocation& invocation, Application&) { resolve(invocation, Json::array()); }
+// {id, actions: [...]} of one action type.
+Result<ActionType> action_type_argument(const Payload& payload, std::string_view command) {
+    ActionType type;
+    auto id = dispatch::bounded_string_argument(payload, command, "id", dispatch::max_identifier_bytes);
+    if (!id) return Result<ActionType>::failure(id.error());
+    type.id = std::move(id).value();
+    auto actions = array_argument(payload, command, "actions");
+    if (!actions) return Result<ActionType>::failure(actions.error());
+    for (const Json& entry : *actions.value()) {
+        auto action = action_argument(Payload(entry), command);
+        if (!action) return Result<ActionType>::failure(action.error());
+        type.actions.push_back(std::move(action).value());
+    }
+    return type;
+}
 
-void register_action_types(Invocation& invocation, Application&) {
-    if (!take(invocation, array_argument(invocation.payload, invocation.command, "types"))) return;
+// The page's kinds of notification and their buttons, all of them at once: the set given
+// replaces the one before, and nothing of a set that breaks a bound is kept.
+void register_action_types(Invocation& invocation, Application&, OperationContext& context) {
+    const auto list = take(invocation, array_argument(invocation.payload, invocation.command, "types"));
+    if (!list) return;
+    std::vector<ActionType> types;
+    for (const Json& entry : **list) {
+        auto type = take(invocation, action_type_argument(Payload(entry), invocation.command));
+        if (!type) return;
+        types.push_back(std::move(*type));
+    }
+    if (const auto fault = notifications::ActionTypes::check(types)) {
+        return reject(invocation, FailureCode::invalid_args,
+                      dispatch::invalid_args_text(invocation.command, fault->key, fault->reason));
+    }
+    context.notifications.action_types().replace(std::move(types));
     resolve(invocation, nullptr);
 }
 
-void register_listener(Invocation& invocation, Application&) {
+// This desktop schedules nothing and has no channels: these check their arguments and
+// answer with what is true here.
+void pending(Invocation& invocation, Application&, OperationContext&) { resolve(invocation, Json::array()); }
+
+void list_channels(Invocation& invocation, Application&, OperationContext&) { resolve(invocation, Json::array()); }
+
+void register_listener(Invocation& invocation, Application&, OperationContext&) {
     if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "event"))) return;
     resolve(invocation, nullptr);
 }
 
-void create_channel(Invocation& invocation, Application&) {
+void create_channel(Invocation& invocation, Application&, OperationContext&) {
     if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"))) return;
     if (!take(invocation, dispatch::optional_string_argument(invocation.payload, invocation.command, "name"))) {
         return;
@@ -182,13 +256,13 @@ void create_channel(Invocation& invocation, Application&) {
     resolve(invocation, nullptr);
 }
 
-void delete_channel(Invocation& invocation, Application&) {
+void delete_channel(Invocation& invocation, Application&, OperationContext&) {
     if (!take(invocation, dispatch::string_argument(invocation.payload, invocation.command, "id"))) return;
     resolve(invocation, nullptr);
 }
 
 // clang-format off
-constexpr bridge::GroupCall notification_calls[] = {
+constexpr bridge::GroupCallWith<OperationContext> notification_calls[] = {
     {"notification.is_permission_granted", is_permission_granted},
     {"notification.request_permission", request_permission},
     {"notification.permission_state", permission_state},
@@ -210,6 +284,8 @@ constexpr bridge::GroupCall notification_calls[] = {
 
 }  // namespace
 
-void add_notification_operations(bridge::CallRegistry& registry) { registry.add_operations(notification_calls); }
+void add_notification_operations(bridge::CallRegistry& registry, OperationContext& context) {
+    registry.add_operations(notification_calls, context);
+}
 
 }  // namespace dorvatak::operations

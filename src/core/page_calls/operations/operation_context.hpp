@@ -4,6 +4,7 @@
 
 #include "config/app_config.hpp"
 #include "desktop/backend.hpp"
+#include "notifications/notification_center.hpp"
 #include "page_calls/operations/page_listeners.hpp"
 #include "resources/resource_table.hpp"
 #include "window/close_handling.hpp"
@@ -29,6 +30,8 @@ struct OperationContext {
     PageListeners& listeners;
     // What a close chosen from a page's menu does: the same as the window manager's close.
     window::CloseHandling& close_handling;
+    // The ids, action types and buttons of the notifications the shell shows.
+    notifications::NotificationCenter& notifications;
 };
 
 }  // namespace dorvatak::operations

@@ -17,7 +17,7 @@ void add_platform_operations(bridge::CallRegistry& registry, OperationContext& c
     add_event_operations(registry, context);
     add_image_operations(registry, context);
     add_menu_operations(registry, context);
-    add_notification_operations(registry);
+    add_notification_operations(registry, context);
     add_path_operations(registry, context);
     add_resources_operations(registry, context);
     add_tray_operations(registry, context);

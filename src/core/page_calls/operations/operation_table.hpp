@@ -23,7 +23,7 @@ void add_resources_operations(bridge::CallRegistry& registry, OperationContext& 
 void add_webview_operations(bridge::CallRegistry& registry);
 void add_window_operations(bridge::CallRegistry& registry);
 void add_window_state_operations(bridge::CallRegistry& registry, OperationContext& context);
-void add_notification_operations(bridge::CallRegistry& registry);
+void add_notification_operations(bridge::CallRegistry& registry, OperationContext& context);
 void add_tray_operations(bridge::CallRegistry& registry, OperationContext& context);
 
 }  // namespace dorvatak::operations
