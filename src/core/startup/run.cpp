@@ -55,6 +55,8 @@ int run_main_window(desktop::Backend& backend, const AppContext& context, Shell&
     }
     auto [app, window] = created.value();
     const auto& window_config = context.config.main_window;
+    // A dark desktop's page is dark from its first paint, not light for a moment.
+    shell.before_first_load(app);
     // The first load starts before anything else can delay it: the configured address,
     // unless the command line named a place inside the application.
     backend.load(shell.launch_address().value_or(window_config.url));

@@ -208,8 +208,11 @@ void Shell::page_changed(desktop::Application&, std::string_view) {
     listeners_.clear();
 }
 
-void Shell::desktop_changed(desktop::Application&) {
+void Shell::before_first_load(desktop::Application& app) { color_scheme_.follow(app); }
+
+void Shell::desktop_changed(desktop::Application& app) {
     // Every reaction to a change of the desktop's facts starts here.
+    color_scheme_.follow(app);
 }
 
 void Shell::exiting(desktop::Application& app) {

@@ -16,6 +16,7 @@
 #include "shortcut/held_shortcut_notice.hpp"
 #include "startup/app_context.hpp"
 #include "window/close_handling.hpp"
+#include "window/color_scheme.hpp"
 #include "window/hidden_page_timers.hpp"
 #include "window_state/window_state_service.hpp"
 
@@ -50,6 +51,10 @@ public:
     permissions::State permission_state(const permissions::StateQuery& query) override;
     void desktop_changed(desktop::Application& app) override;
     void exiting(desktop::Application& app) override;
+
+    // The main window exists and its first document has not started loading: what the
+    // document sees of the desktop from its first paint is put in place now.
+    void before_first_load(desktop::Application& app);
 
     // The first copy's own command line, program path first: a deep link among the
     // arguments becomes the first load.
@@ -99,6 +104,7 @@ private:
     shortcut::HeldShortcutNotice held_shortcut_;
     keys::WheelZoom wheel_zoom_;
     window::HiddenPageTimers hidden_page_timers_;
+    window::ColorSchemeFollower color_scheme_;
     bool setup_failed_ = false;
 };
 

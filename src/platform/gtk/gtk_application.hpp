@@ -9,6 +9,7 @@
 #include "desktop/application.hpp"
 #include "icon.hpp"
 #include "platform/gtk/bridge_transport.hpp"
+#include "platform/gtk/color_scheme_watch.hpp"
 #include "platform/gtk/image_codec.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/main_window_details.hpp"
@@ -96,6 +97,10 @@ private:
     PixbufImageCodec image_codec_;
     GtkMenuPresenter menu_presenter_;
     std::unique_ptr<MainWindowDetails> main_details_;
+    // Read when the application is made, before the main window's first load.
+    ColorSchemeWatch color_scheme_{[this] {
+        if (events_) events_->desktop_changed(*this);
+    }};
     int exit_status_ = 0;
     bool exit_requested_ = false;
 };
