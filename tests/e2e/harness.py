@@ -357,8 +357,12 @@ class Session:
     the test's, and let any local client in.
     """
 
-    def __init__(self, width=1920, height=1080, runtime_dir=True, user=None):
+    def __init__(self, width=1920, height=1080, runtime_dir=True, user=None, bus_services=None):
         self.width, self.height = width, height
+        # None: the session bus starts the machine's installed services on demand, as a
+        # desktop's does (the desktop portal among them). A list of directories: the bus
+        # starts only the services described there, as a desktop without them has.
+        self.bus_services = bus_services
         self.processes = []
         self.shells = []
         self.wm_log_path = None  # the window manager's log, once it is started
@@ -418,7 +422,18 @@ class Session:
         }
         if self.runtime_dir is None:
             del self.env["XDG_RUNTIME_DIR"]
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+        bus_config = ["--session"]
+        if self.bus_services is not None:
+            config_path = self.root / "session-bus.conf"
+            config_path.write_text(
+                "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                + "".join(f"<servicedir>{d}</servicedir>" for d in self.bus_services)
+                + '<policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>')
+            if self.as_user:
+                os.chown(config_path, self.as_user["user"], self.as_user["group"])
+            bus_config = [f"--config-file={config_path}"]
+        bus = subprocess.Popen(["dbus-daemon", *bus_config, "--nofork", "--print-address"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=self.env,
                                **self.as_user)
         self.processes.append(bus)

@@ -302,7 +302,7 @@ public:
 };
 
 // A browser's keys on a window's page: each request recorded in order ("zoom(1.5)",
-// "reload", "reload(bypass)", "inspector", "find", "attention", "timers(strong)").
+// "reload", "reload(bypass)", "inspector", "find", "attention", "timers(strong)", "scheme(dark)").
 class FakeViewControls final : public desktop::ViewControls {
 public:
     std::vector<std::string> requests;
@@ -316,6 +316,9 @@ public:
     void open_find() override { requests.emplace_back("find"); }
     void set_timer_throttling(desktop::TimerThrottling throttling) override {
         requests.emplace_back(throttling == desktop::TimerThrottling::strong ? "timers(strong)" : "timers(usual)");
+    }
+    void set_color_scheme(desktop::ColorScheme scheme) override {
+        requests.emplace_back(scheme == desktop::ColorScheme::dark ? "scheme(dark)" : "scheme(light)");
     }
     bool has_focus() const override { return focused; }
     void request_attention() override { requests.emplace_back("attention"); }

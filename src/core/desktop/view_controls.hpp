@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/desktop_facts.hpp"
+
 namespace dorvatak::desktop {
 
 enum class ReloadCache { use, bypass };
@@ -9,7 +11,8 @@ enum class ReloadCache { use, bypass };
 enum class TimerThrottling { usual, strong };
 
 // What a browser's own keys do to the page of a window: zoom, reload, the inspector, the
-// find bar; and whether the window has the user's attention.
+// find bar; the colour scheme the page and the window's own bars are drawn in; and whether the
+// window has the user's attention.
 class ViewControls {
 public:
     virtual ~ViewControls() = default;
@@ -20,6 +23,9 @@ public:
     virtual void show_inspector() = 0;
     virtual void open_find() = 0;
     virtual void set_timer_throttling(TimerThrottling throttling) = 0;
+    // The page's `prefers-color-scheme` and the window's own bars and dialogs follow it at
+    // once, without a reload.
+    virtual void set_color_scheme(ColorScheme scheme) = 0;
 
     virtual bool has_focus() const = 0;
     // Marks the window for the task bar until the user focuses it.

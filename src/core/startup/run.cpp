@@ -59,6 +59,8 @@ int run_main_window(desktop::Backend& backend, const AppContext& context, Shell&
     }
     auto [app, window] = created.value();
     const auto& window_config = context.config.main_window;
+    // A dark desktop's page is dark from its first paint, not light for a moment.
+    shell.before_first_load(app);
     // Before the first load, so that the first document reads its desktop from its first
     // script on.
     shell.publish_desktop(app);

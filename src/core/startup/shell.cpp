@@ -266,8 +266,11 @@ void Shell::page_changed(desktop::Application& app, std::string_view) {
     badge_.page_replaced(app);
 }
 
+void Shell::before_first_load(desktop::Application& app) { color_scheme_.follow(app); }
+
 void Shell::desktop_changed(desktop::Application& app) {
     // Every reaction to a change of the desktop's facts starts here.
+    color_scheme_.follow(app);
     desktop_profile_.refresh(app, shell_side_);
     background_start_.desktop_changed(app);
 }

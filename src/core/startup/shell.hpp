@@ -22,6 +22,7 @@
 #include "startup/app_context.hpp"
 #include "window/background_start.hpp"
 #include "window/close_handling.hpp"
+#include "window/color_scheme.hpp"
 #include "window/hidden_page_timers.hpp"
 #include "window_state/window_state_service.hpp"
 
@@ -61,6 +62,10 @@ public:
     void desktop_changed(desktop::Application& app) override;
     void presence_changed(desktop::Application& app, desktop::PresenceFact fact) override;
     void exiting(desktop::Application& app) override;
+
+    // The main window exists and its first document has not started loading: what the
+    // document sees of the desktop from its first paint is put in place now.
+    void before_first_load(desktop::Application& app);
 
     // The first copy's own command line, program path first: a deep link among the
     // arguments becomes the first load.
@@ -128,6 +133,7 @@ private:
     window::HiddenPageTimers hidden_page_timers_;
     badge::AppBadgeKeeper badge_;
     presence::PresenceState presence_;
+    window::ColorSchemeFollower color_scheme_;
     bool setup_failed_ = false;
 };
 

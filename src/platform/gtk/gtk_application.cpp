@@ -23,7 +23,8 @@ desktop::DesktopFacts GtkApplication::facts() const {
             .session = display_session(),
             .status_icon_host = status_icon_host(),
             .notification_server = notifications_ ? notifications_->server() : std::nullopt,
-            .launcher_count = launcher_count_.shows_count()};
+            .launcher_count = launcher_count_.shows_count(),
+            .color_scheme = color_scheme_.current()};
 }
 
 desktop::StatusIconHost GtkApplication::status_icon_host() const {

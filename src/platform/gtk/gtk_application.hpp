@@ -10,6 +10,7 @@
 #include "icon.hpp"
 #include "platform/gtk/badge_display.hpp"
 #include "platform/gtk/bridge_transport.hpp"
+#include "platform/gtk/color_scheme_watch.hpp"
 #include "platform/gtk/image_codec.hpp"
 #include "platform/gtk/launcher_count.hpp"
 #include "platform/gtk/main_window.hpp"
@@ -115,6 +116,10 @@ private:
     GtkBadgeDisplay badge_display_;
     std::unique_ptr<MainWindowDetails> main_details_;
     LauncherCountWatch launcher_count_;
+    // Read when the application is made, before the main window's first load.
+    ColorSchemeWatch color_scheme_{[this] {
+        if (events_) events_->desktop_changed(*this);
+    }};
     int exit_status_ = 0;
     bool exit_requested_ = false;
 };

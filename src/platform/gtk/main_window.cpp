@@ -260,6 +260,15 @@ void MainWindow::set_timer_throttling(desktop::TimerThrottling throttling) {
                        throttling == desktop::TimerThrottling::strong);
 }
 
+void MainWindow::set_color_scheme(desktop::ColorScheme scheme) {
+    // WebKitGTK derives the page's `prefers-color-scheme` from the toolkit's dark preference
+    // and tells the page's process the moment it changes; the preference is the process's,
+    // so the find bar, the foreign origin bar, the dialogs and the pop-ups follow with it.
+    // A theme that is dark by its name or by GTK_THEME stays dark, as it draws the widgets.
+    g_object_set(gtk_widget_get_settings(GTK_WIDGET(window_)), "gtk-application-prefer-dark-theme",
+                 scheme == desktop::ColorScheme::dark ? TRUE : FALSE, nullptr);
+}
+
 bool MainWindow::has_focus() const { return gtk_window_is_active(window_); }
 
 void MainWindow::request_attention() { gtk_window_set_urgency_hint(window_, TRUE); }

@@ -70,6 +70,7 @@ public:
     void close_inspector();
     void open_find() override;
     void set_timer_throttling(desktop::TimerThrottling throttling) override;
+    void set_color_scheme(desktop::ColorScheme scheme) override;
     bool has_focus() const override;
     void request_attention() override;
 
