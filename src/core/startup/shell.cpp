@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "autostart/autostart_entry.hpp"
 #include "navigation/deep_link.hpp"
 #include "navigation/deep_link_delivery.hpp"
 #include "page_calls/operations/operation_table.hpp"
@@ -241,10 +242,17 @@ void Shell::shortcut_held_elsewhere(std::string_view detail) {
 }
 
 void Shell::publish_desktop(desktop::Application& app) {
-    // Whether the shell starts at login is the autostart entry's to say; until it is read,
-    // the record says it does not.
-    shell_side_.autostart = false;
+    shell_side_.autostart = starts_at_login(app);
     desktop_profile_.refresh(app, shell_side_);
+}
+
+bool Shell::starts_at_login(desktop::Application& app) {
+    // The entry says it, as the desktop's own start-up settings read it (they may have
+    // turned it off); read again at each change, since those settings tell nobody.
+    const auto directory = app.user_directory(desktop::UserDirectory::config);
+    if (!directory) return false;
+    const auto path = autostart::entry_path(*directory, context_.config.package.bundle_identifier);
+    return autostart::read_entry(backend_.read_desktop_file(path)).enabled;
 }
 
 void Shell::invoke(desktop::Application& app, Invocation invocation, const desktop::PageSender& sender) {
@@ -271,6 +279,7 @@ void Shell::before_first_load(desktop::Application& app) { color_scheme_.follow(
 void Shell::desktop_changed(desktop::Application& app) {
     // Every reaction to a change of the desktop's facts starts here.
     color_scheme_.follow(app);
+    shell_side_.autostart = starts_at_login(app);
     desktop_profile_.refresh(app, shell_side_);
     background_start_.desktop_changed(app);
 }

@@ -99,6 +99,8 @@ public:
     desktop::DownloadEvents& downloads() { return downloads_; }
 
 private:
+    // Whether the autostart entry starts the shell at login.
+    bool starts_at_login(desktop::Application& app);
     // Writes the preferences file whole; a failed write keeps the old file, and what was
     // chosen still holds for this run.
     void save_preferences();

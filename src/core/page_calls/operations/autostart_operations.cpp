@@ -27,12 +27,13 @@ std::optional<std::string> entry_path(Invocation& invocation, Application& app, 
 // The portal answers later; the call is kept until it does. The portal tells nobody what it
 // agreed to, so the entry is also kept in the sandbox's own configuration directory, which
 // only this application sees: `is_enabled` reads it there, after a restart too.
-void ask_portal(Invocation& invocation, OperationContext& context, std::string path, bool autostart, bool background) {
+void ask_portal(Invocation& invocation, Application& app, OperationContext& context, std::string path, bool autostart,
+                bool background) {
     auto later = std::make_shared<Invocation>(std::move(invocation));
     const auto& package = context.config.package;
     context.backend.request_background(
         autostart, autostart::login_command(package, background),
-        [later, &context, path = std::move(path), autostart, background](const Result<Unit>& answer) {
+        [later, &app, &context, path = std::move(path), autostart, background](const Result<Unit>& answer) {
             if (!answer) {
                 return reject(
                     *later, FailureCode::failed,
@@ -44,6 +45,7 @@ void ask_portal(Invocation& invocation, OperationContext& context, std::string p
                 context.backend.remove_desktop_file(path);
             }
             resolve(*later, nullptr);
+            context.events.desktop_changed(app);
         });
 }
 
@@ -55,7 +57,7 @@ void enable(Invocation& invocation, Application& app, OperationContext& context)
     const auto path = entry_path(invocation, app, context);
     if (!path) return;
     if (autostart::road(context.backend.sandboxed()) == autostart::Road::portal) {
-        return ask_portal(invocation, context, *path, true, in_background);
+        return ask_portal(invocation, app, context, *path, true, in_background);
     }
     const auto outcome =
         context.backend.write_desktop_file(*path, autostart::entry_text(context.config.package, in_background));
@@ -63,19 +65,21 @@ void enable(Invocation& invocation, Application& app, OperationContext& context)
         return reject(invocation, FailureCode::failed, *refused);
     }
     resolve(invocation, nullptr);
+    context.events.desktop_changed(app);
 }
 
 void disable(Invocation& invocation, Application& app, OperationContext& context) {
     const auto path = entry_path(invocation, app, context);
     if (!path) return;
     if (autostart::road(context.backend.sandboxed()) == autostart::Road::portal) {
-        return ask_portal(invocation, context, *path, false, false);
+        return ask_portal(invocation, app, context, *path, false, false);
     }
     if (auto refused =
             autostart::refusal(context.backend.remove_desktop_file(*path), *path, autostart::Change::removal)) {
         return reject(invocation, FailureCode::failed, *refused);
     }
     resolve(invocation, nullptr);
+    context.events.desktop_changed(app);
 }
 
 void is_enabled(Invocation& invocation, Application& app, OperationContext& context) {
