@@ -422,7 +422,7 @@ def buttons(notification):
     return [pair for pair in zip(actions[0::2], actions[1::2]) if pair[0] != "default"]
 
 
-def press(s, notification_id, key):
+def press_button(s, notification_id, key):
     bus = dbus.bus.BusConnection(s.env["DBUS_SESSION_BUS_ADDRESS"])
     bus.get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications").Invoke(
         dbus.UInt32(notification_id), key, dbus_interface="org.dorvatak.Test")
@@ -452,7 +452,7 @@ def case_notification_buttons_reach_the_page_and_a_foreground_one_shows_the_wind
         # A background action: the page hears it, the window stays where it is.
         check(call(server, "hide_window", '{"label": "main"}') == ["ok", None], "hide_window")
         wait_until(lambda: not s.is_mapped(window), 10, what="the window to hide")
-        press(s, shown["id"], "read")
+        press_button(s, shown["id"], "read")
         events = wait_until(lambda: server.evaluate("return window.__actions;"), 10, what="the page's event")
         check(events == [{"id": got[1], "actionTypeId": "message", "actionId": "read"}], f"event: {events}")
         check(not s.is_mapped(window), "a background action showed the window")
@@ -460,7 +460,7 @@ def case_notification_buttons_reach_the_page_and_a_foreground_one_shows_the_wind
         # A foreground action brings the window forward as well.
         again = call(server, "notification.notify", '{"title": "Ayşe", "actionTypeId": "message"}')
         wait_until(lambda: len(notifications(log)) == 3, 10, what="the third notification")
-        press(s, notifications(log)[-1]["id"], "reply")
+        press_button(s, notifications(log)[-1]["id"], "reply")
         wait_until(lambda: len(server.evaluate("return window.__actions;")) == 2, 10, what="the second event")
         check(server.evaluate("return window.__actions;")[1] == {"id": again[1], "actionTypeId": "message",
                                                                  "actionId": "reply"}, "the foreground event")

@@ -17,10 +17,11 @@ constexpr const char* appearance_namespace = "org.freedesktop.appearance";
 constexpr const char* color_scheme_key = "color-scheme";
 constexpr const char* gnome_schema = "org.gnome.desktop.interface";
 
-// How long start-up waits for the portal's answer, so that a dark desktop's page is dark from
-// its first paint. A running portal answers within milliseconds; one that the bus must start
-// first takes over a second on a loaded machine, and its answer is then applied when it comes
-// instead of holding the window back.
+// How long start-up waits for a running portal's answer, so that a dark desktop's page is
+// dark from its first paint. A running portal answers within milliseconds. One that the bus
+// would have to start first (over a second on a loaded machine) is not waited for: start-up
+// asks without starting it, takes GNOME's setting or the theme meanwhile, and has the bus
+// start the portal for an answer that is applied when it comes.
 constexpr int start_up_wait_ms = 500;
 
 // The portal's values: 0 no preference, 1 dark, 2 light. `Read` of older portals wraps the
@@ -46,6 +47,12 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
 // Errors that say the portal is there but has not answered: it is being started, or it
 // answers slowly. Anything else means there is no portal to follow.
 bool portal_may_answer(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT); }
+
+// The portal exists only as a service the bus could start: nobody runs it yet.
+bool portal_not_running(const GError* error) {
+    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN);
+}
 
 // A portal older than `ReadOne` answers that it has no such method.
 bool needs_old_read(const GError* error) { return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD); }
@@ -75,18 +82,21 @@ ColorSchemeWatch::ColorSchemeWatch(std::function<void()> changed)
         GVariantPtr reply(g_dbus_connection_call_sync(
             bus_.get(), portal_name, portal_path, settings_interface, "ReadOne",
             g_variant_new("(ss)", appearance_namespace, color_scheme_key), G_VARIANT_TYPE("(v)"),
-            G_DBUS_CALL_FLAGS_NONE, start_up_wait_ms, nullptr, out(error)));
+            G_DBUS_CALL_FLAGS_NO_AUTO_START, start_up_wait_ms, nullptr, out(error)));
         if (error && needs_old_read(error.get())) {
             old_read_ = true;
             error.reset();
             reply.reset(g_dbus_connection_call_sync(bus_.get(), portal_name, portal_path, settings_interface, "Read",
                                                     g_variant_new("(ss)", appearance_namespace, color_scheme_key),
-                                                    G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, start_up_wait_ms,
-                                                    nullptr, out(error)));
+                                                    G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                    start_up_wait_ms, nullptr, out(error)));
         }
         if (reply) {
             portal_answered(reply.get());
         } else if (portal_may_answer(error.get())) {
+            read_portal_later();
+        } else if (portal_not_running(error.get())) {
+            watch_gnome_setting();
             read_portal_later();
         } else {
             watch_gnome_setting();
