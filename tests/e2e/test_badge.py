@@ -315,7 +315,14 @@ def case_xembed_icon_shows_the_badge():
             return subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", "rgba:-"], env=s.env,
                                   capture_output=True, timeout=20).stdout
 
-        plain = wait_until(lambda: picture() or None, 10, what="the XEmbed icon's pixels")
+        def settled():
+            # The tray paints an icon it has just embedded in more than one go: the plain
+            # icon is what two reads a moment apart agree on.
+            first = picture()
+            time.sleep(0.3)
+            return first if first and picture() == first else None
+
+        plain = wait_until(settled, 20, what="the XEmbed icon's pixels")
         badge(server, "navigator.setAppBadge(5)")
         launcher.wait_for(5)
         five = wait_until(lambda: picture() if picture() not in (b"", plain) else None, 10,

@@ -804,6 +804,9 @@ WALK = {
     "window_state.filename": "{}",
     "window_state.restore": "{label: 'main'}",
     "window_state.save": "{}",
+    "autostart.enable": "{background: true}",
+    "autostart.disable": "{}",
+    "autostart.is_enabled": "{}",
 }
 for _name in ("all", "primary_monitor", "available_monitors", "cursor_position"):
     WALK[f"window.{_name}"] = "{}"
@@ -825,7 +828,7 @@ DESKTOP_REFUSALS = {
 
 
 # Operations whose every argument may be left out.
-ALL_OPTIONAL = {"tray.new"}
+ALL_OPTIONAL = {"tray.new", "autostart.enable"}
 
 
 def without_first_key(args):
@@ -848,7 +851,7 @@ def case_every_admitted_operation_has_a_handler():
     with Session() as s:
         server, shell, window = started(s)
         names = admitted_operations()
-        check(len(names) == 115, f"{len(names)} admitted platform operations")
+        check(len(names) == 118, f"{len(names)} admitted platform operations")
         unknown = [name for name in names if name not in WALK]
         check(not unknown, f"no valid arguments written down for {unknown}")
         server.evaluate(WALK_SETUP)

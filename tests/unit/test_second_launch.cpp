@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <functional>
 #include <string>
@@ -109,10 +110,17 @@ TEST(BackgroundLaunch, KeepsTheWindowOutOfSightAndALaterBackgroundLaunchLeavesIt
         LaunchBackend backend;
         if (background) backend.arguments.emplace_back("--background");
         backend.token = "login-1";
+        backend.prepare_app = [](FakeApplication& app) { app.has_timers = true; };
         backend.during_run = [&](LaunchBackend& self, FakeApplication& app, FakeWindow& window) {
             const bool shown =
                 std::find(self.before_run.begin(), self.before_run.end(), "show") != self.before_run.end();
             EXPECT_EQ(shown, !background) << testing::PrintToString(self.before_run);
+            // A page out of sight from its start gets a hidden page's timers in time, as one
+            // whose window was closed does.
+            const bool hidden_page_timer = std::any_of(app.timers.begin(), app.timers.end(), [](const auto& timer) {
+                return timer.first == std::chrono::minutes(5);
+            });
+            EXPECT_EQ(hidden_page_timer, background);
             if (!background) return;
             // No window maps to end the launch's feedback, so the start ends it.
             EXPECT_EQ(app.completed_launches, std::vector<std::string>{"login-1"});

@@ -161,6 +161,8 @@ Result<Unit> Shell::setup(desktop::Application& app) {
         // No window maps to end the launcher's feedback for this start, so it is ended here.
         if (background_launch_token_) app.complete_launch(*background_launch_token_);
         background_start_.begin(app);
+        // The page is out of sight from its start, as a hidden window's is.
+        if (desktop::Window* main = app.window(window::main_label)) window_visibility_changed(app, *main, false);
     }
     return Unit{};
 }
