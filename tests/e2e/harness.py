@@ -772,6 +772,19 @@ class Session:
             "[Default Applications]\n" + "".join(f"{t}=recording-browser.desktop\n" for t in types))
         return log
 
+    def watch_launch_feedback(self):
+        """The startup notification messages on the root window, as a dock reads them: a list
+        that fills as they come."""
+        monitor = self.start_helper("startup_info_monitor.py")
+        check(monitor.stdout.readline().strip() == "watching", "the startup notification monitor did not start")
+        messages = []
+
+        def read():
+            for line in monitor.stdout:
+                messages.append(line.strip())
+        threading.Thread(target=read, daemon=True).start()
+        return messages
+
     def start_helper(self, script, *args, bus_name=None):
         """Starts a program of helpers/ in the session; with `bus_name`, waits until it owns that name."""
         process = subprocess.Popen([sys.executable, "-u", str(self.reachable(HERE / "helpers" / script)), *args],

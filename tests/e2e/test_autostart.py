@@ -4,7 +4,6 @@
 import json
 import os
 import subprocess
-import threading
 import time
 
 from harness import AppServer, Session, check, invoke, main, start_with_app, terminate, wait_until
@@ -150,17 +149,6 @@ def case_bad_inputs_are_refused_and_nothing_is_written_through_a_link():
         terminate(shell)
 
 
-def watch_launch_feedback(s):
-    monitor = s.start_helper("startup_info_monitor.py")
-    check(monitor.stdout.readline().strip() == "watching", "the startup notification monitor did not start")
-    messages = []
-
-    def read():
-        for line in monitor.stdout:
-            messages.append(line.strip())
-    threading.Thread(target=read, daemon=True).start()
-    return messages
-
 
 def second_launch(s, *args):
     copy = s.launch(args=list(args))
@@ -171,7 +159,7 @@ def second_launch(s, *args):
 def case_background_start_with_a_panel():
     with Session() as s:
         s.start_tray_watcher()
-        feedback = watch_launch_feedback(s)
+        feedback = s.watch_launch_feedback()
         server = AppServer().start()
         shell = s.launch(args=["--background"], extra_env={"DESKTOP_STARTUP_ID": "dorvatak-login-1"})
         server.wait_loaded()

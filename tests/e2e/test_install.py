@@ -134,18 +134,6 @@ def launch_from_menu(s, env):
     check(status == 0, f"gtk-launch failed: {log.read_text()}")
 
 
-def watch_launch_feedback(s):
-    """The startup notification messages on the root window, as a dock reads them."""
-    monitor = s.start_helper("startup_info_monitor.py")
-    check(monitor.stdout.readline().strip() == "watching", "the startup notification monitor did not start")
-    messages = []
-
-    def read():
-        for line in monitor.stdout:
-            messages.append(line.strip())
-    __import__("threading").Thread(target=read, daemon=True).start()
-    return messages
-
 
 def startup_ids(messages, kind):
     ids = []
@@ -159,7 +147,7 @@ def case_launching_from_the_menu_again_brings_the_window_forward():
     with Session() as s:
         env = installed_env(s)
         server = AppServer().start()
-        feedback = watch_launch_feedback(s)
+        feedback = s.watch_launch_feedback()
         launch_from_menu(s, env)
         pid = None
         try:
@@ -234,7 +222,7 @@ def case_quit_action_ends_the_running_copy():
         check(not s.state_file().exists(), "the action wrote a window state")
         check(not os.path.exists(s.socket_path), "the action left a socket behind")
         # Started as the desktop starts it, it ends its launch feedback on the way.
-        feedback = watch_launch_feedback(s)
+        feedback = s.watch_launch_feedback()
         launch_action(s, env, "quit")
         alone_id = wait_until(lambda: startup_ids(feedback, "new"), 10, what="the action's launch feedback")
         wait_until(lambda: set(startup_ids(feedback, "remove")) == set(alone_id), 10,

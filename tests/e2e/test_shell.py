@@ -210,25 +210,13 @@ def case_runtime_directory_entry_that_is_not_a_directory():
         terminate(shell)
 
 
-def watch_launch_feedback(s):
-    """The startup notification messages on the root window, as a dock reads them."""
-    monitor = s.start_helper("startup_info_monitor.py")
-    check(monitor.stdout.readline().strip() == "watching", "the startup notification monitor did not start")
-    messages = []
-
-    def read():
-        for line in monitor.stdout:
-            messages.append(line.strip())
-    threading.Thread(target=read, daemon=True).start()
-    return messages
-
 
 def case_relaunch_with_a_startup_id_completes_it():
     """A launcher's second launch names its launch feedback; the running copy ends that
     feedback and raises its window for it. The id never reaches anything as an argument."""
     with Session() as s:
         s.start_tray_watcher()
-        feedback = watch_launch_feedback(s)
+        feedback = s.watch_launch_feedback()
         server, shell, window = start_with_app(s)
         s.wait_for_status_icon()
         for variable, token in (("DESKTOP_STARTUP_ID", "dorvatak-e2e-1"), ("XDG_ACTIVATION_TOKEN", "dorvatak-e2e-2")):
