@@ -22,8 +22,10 @@ struct Router {
     resources::ResourceTable resources;
     window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
-    operations::OperationContext context{config,        backend,   events,      window_state,
-                                         "/state.json", resources, state_saves, listeners};
+    window::CloseHandling close_handling{window_state};
+    notifications::NotificationCenter notifications;
+    operations::OperationContext context{config,    backend,     events,    window_state,   "/state.json",
+                                         resources, state_saves, listeners, close_handling, notifications};
     bridge::InvocationRouter router{std::move(policy::build_admission_table(origin)).value(),
                                     operations::page_calls(context)};
 };
