@@ -119,33 +119,35 @@ TEST_F(NotificationActionsTest, TheBoundsOfActionTypes) {
         {"8 actions", Json::array({type("m", actions_of(8))}), ""},
         {"9 actions", Json::array({type("m", actions_of(9))}),
          prefix + "actions" + command + "the action type \"m\" has more than 8 actions"},
-        {"a 64-character title", Json::array({type("m", {action("a", title_64)})}), ""},
-        {"a 65-character title", Json::array({type("m", {action("a", title_64 + "x")})}),
+        {"a 64-character title", Json::array({type("m", Json::array({action("a", title_64)}))}), ""},
+        {"a 65-character title", Json::array({type("m", Json::array({action("a", title_64 + "x")}))}),
          prefix + "title" + command + "the title of the action \"a\" is longer than 64 characters"},
-        {"256-byte ids", Json::array({type(id_256, {action(id_256)})}), ""},
+        {"256-byte ids", Json::array({type(id_256, Json::array({action(id_256)}))}), ""},
         {"a 257-byte type id", Json::array({type(id_256 + "i", Json::array())}),
          prefix + "id" + command + "the value is 257 bytes long, longer than the 256 bytes the shell keeps"},
-        {"a 257-byte action id", Json::array({type("m", {action(id_256 + "i")})}),
+        {"a 257-byte action id", Json::array({type("m", Json::array({action(id_256 + "i")}))}),
          prefix + "id" + command + "the value is 257 bytes long, longer than the 256 bytes the shell keeps"},
         {"a type twice", Json::array({type("m", Json::array()), type("m", Json::array())}),
          prefix + "id" + command + "the action type \"m\" is given twice"},
-        {"an action twice", Json::array({type("m", {action("a"), action("a")})}),
+        {"an action twice", Json::array({type("m", Json::array({action("a"), action("a")}))}),
          prefix + "id" + command + "the action \"a\" is given twice in one type"},
-        {"the body's own action", Json::array({type("m", {action("default")})}),
+        {"the body's own action", Json::array({type("m", Json::array({action("default")}))}),
          prefix + "id" + command + "the action id \"default\" is taken by a click on the notification itself"},
         {"no actions", Json::array({Json{{"id", "m"}}}),
          prefix + "actions" + command + "command notification.register_action_types missing required key actions"},
-        {"a title that is no string", Json::array({type("m", {Json{{"id", "a"}, {"title", 1}}})}),
+        {"a title that is no string", Json::array({type("m", Json::array({Json{{"id", "a"}, {"title", 1}}}))}),
          prefix + "title" + command + "invalid type: integer `1`, expected a string"},
         {"foreground that is no boolean",
-         Json::array({type("m", {Json{{"id", "a"}, {"title", "t"}, {"foreground", "yes"}}})}),
+         Json::array({type("m", Json::array({Json{{"id", "a"}, {"title", "t"}, {"foreground", "yes"}}}))}),
          prefix + "foreground" + command + "invalid type: string \"yes\", expected a boolean"},
         {"types that are no list", Json{{"id", "m"}},
          prefix + "types" + command + "invalid type: map, expected a sequence"},
     };
     for (const auto& c : cases) {
         // A set that was kept before stays when the next one is refused.
-        ASSERT_EQ(ok(call("notification.register_action_types", {{"types", {type("kept", Json::array())}}})), nullptr);
+        ASSERT_EQ(
+            ok(call("notification.register_action_types", {{"types", Json::array({type("kept", Json::array())})}})),
+            nullptr);
         const Reply reply = call("notification.register_action_types", {{"types", c.types}});
         if (c.rejection.empty()) {
             EXPECT_EQ(ok(reply), nullptr) << c.name;
