@@ -1,5 +1,7 @@
 #include "platform/gtk/tray/gtk_tray.hpp"
 
+#include <functional>
+
 namespace dorvatak::gtk {
 
 Result<std::unique_ptr<GtkTray>> GtkTray::create(desktop::TrayDescription description, unsigned serial,
@@ -34,8 +36,8 @@ Result<std::unique_ptr<GtkTray>> GtkTray::create(desktop::TrayDescription descri
 
 GtkTray::GtkTray(desktop::TrayDescription& description)
     : appearance_{description.id, TrayIconImage(description.icon), "", description.tooltip, true, true},
-      fallback_(
-          appearance_, [this] { popup_.popup(); }, [this] { report_host(); }) {}
+      fallback_(appearance_, std::bind_front(&PopupMenu::popup, &popup_),
+                std::bind_front(&GtkTray::report_host, this)) {}
 
 GtkTray::~GtkTray() {
     // The item refers to the appearance and the menus; it leaves the bus first.
