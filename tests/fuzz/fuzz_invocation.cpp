@@ -39,9 +39,10 @@ struct Fixture {
     window_state::SaveThrottle state_saves;
     operations::PageListeners listeners;
     window::CloseHandling close_handling{window_state};
+    notifications::NotificationCenter notifications;
     operations::OperationContext context{
-        config,    backend,     events,    window_state,  "/config/com.dorvatak.app/.window-state.json",
-        resources, state_saves, listeners, close_handling};
+        config,    backend,     events,    window_state,   "/config/com.dorvatak.app/.window-state.json",
+        resources, state_saves, listeners, close_handling, notifications};
     bridge::InvocationRouter router{admission_table(), operations::page_calls(context)};
     std::vector<std::string> names;
 
