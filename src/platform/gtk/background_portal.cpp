@@ -1,4 +1,5 @@
 #include "platform/gtk/background_portal.hpp"
+#include "platform/gtk/desktop_portal.hpp"
 
 #include <gio/gio.h>
 
@@ -11,10 +12,7 @@ namespace dorvatak::gtk {
 
 namespace {
 
-constexpr const char* portal_name = "org.freedesktop.portal.Desktop";
-constexpr const char* portal_path = "/org/freedesktop/portal/desktop";
 constexpr const char* background_interface = "org.freedesktop.portal.Background";
-constexpr const char* request_interface = "org.freedesktop.portal.Request";
 constexpr int call_timeout_ms = 5000;
 
 // One request, alive until the portal answers it. The portal answers through a Response
@@ -35,13 +33,8 @@ public:
         BackgroundRequest* self = request.release();
         // Unique among the requests alive at once, which is all a token needs to be.
         const std::string token = "dorvatak_background" + std::to_string(reinterpret_cast<std::uintptr_t>(self));
-        std::string sender = g_dbus_connection_get_unique_name(self->bus_.get());
-        sender.erase(0, 1);
-        for (char& c : sender) {
-            if (c == '.') c = '_';
-        }
-        const std::string path = std::string(portal_path) + "/request/" + sender + "/" + token;
-        self->response_ = g_dbus_connection_signal_subscribe(self->bus_.get(), portal_name, request_interface,
+        const std::string path = portal_request_path(self->bus_.get(), token);
+        self->response_ = g_dbus_connection_signal_subscribe(self->bus_.get(), portal_name, portal_request_interface,
                                                              "Response", path.c_str(), nullptr,
                                                              G_DBUS_SIGNAL_FLAGS_NONE, &on_response, self, nullptr);
         GVariantBuilder commands;

@@ -1,4 +1,5 @@
 #include "platform/gtk/color_scheme_watch.hpp"
+#include "platform/gtk/desktop_portal.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +11,6 @@ namespace dorvatak::gtk {
 
 namespace {
 
-constexpr const char* portal_name = "org.freedesktop.portal.Desktop";
-constexpr const char* portal_path = "/org/freedesktop/portal/desktop";
 constexpr const char* settings_interface = "org.freedesktop.portal.Settings";
 constexpr const char* appearance_namespace = "org.freedesktop.appearance";
 constexpr const char* color_scheme_key = "color-scheme";

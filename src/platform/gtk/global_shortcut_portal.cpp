@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/gtk/desktop_portal.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/global_shortcut.hpp"
 #include "text/failure_texts.hpp"
@@ -12,10 +13,7 @@ namespace dorvatak::gtk {
 
 namespace {
 
-constexpr const char* portal_name = "org.freedesktop.portal.Desktop";
-constexpr const char* portal_path = "/org/freedesktop/portal/desktop";
 constexpr const char* shortcuts_interface = "org.freedesktop.portal.GlobalShortcuts";
-constexpr const char* request_interface = "org.freedesktop.portal.Request";
 constexpr const char* shortcut_id = "dorvatak-focus";
 constexpr int call_timeout_ms = 5000;
 
@@ -78,15 +76,11 @@ private:
     // Subscribes `step` to the answer of the next request and returns that request's token.
     std::string expect_response(Step step) {
         std::string token = "dorvatak" + std::to_string(++requests_);
-        std::string sender = g_dbus_connection_get_unique_name(bus_.get());
-        sender.erase(0, 1);
-        for (char& c : sender) {
-            if (c == '.') c = '_';
-        }
-        const std::string path = std::string(portal_path) + "/request/" + sender + "/" + token;
+        const std::string path = portal_request_path(bus_.get(), token);
         if (response_) g_dbus_connection_signal_unsubscribe(bus_.get(), response_);
         next_step_ = step;
-        response_ = subscribe(portal_name, request_interface, "Response", path.c_str(), &PortalShortcut::on_response);
+        response_ =
+            subscribe(portal_name, portal_request_interface, "Response", path.c_str(), &PortalShortcut::on_response);
         return token;
     }
 
