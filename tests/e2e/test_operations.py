@@ -10,7 +10,7 @@ import time
 import zlib
 from pathlib import Path
 
-from harness import HERE, Session, check, invoke as call, main, start_with_app as started, terminate, wait_until
+from harness import HERE, Session, TestFailure, check, invoke as call, main, start_with_app as started, terminate, wait_until
 
 POLICY = HERE.parent.parent / "policy"
 
@@ -107,13 +107,23 @@ def case_window_queries_match_the_x_server():
         wait_until(lambda: (lambda g: (g["width"], g["height"]) == (360, 120))(s.geometry(window)), 10,
                    what="the compact size")
         wait_until(lambda: s.frame_extents(window) == (0, 0, 0, 0), 10, what="the frame to go")
-        g = s.geometry(window)
         for command, want in (("window.is_decorated", False), ("window.is_always_on_top", True),
                               ("window.inner_size", {"width": 360, "height": 120}),
-                              ("window.outer_size", {"width": 360, "height": 120}),
-                              ("window.inner_position", {"x": g["x"], "y": g["y"]}),
-                              ("window.outer_position", {"x": g["x"], "y": g["y"]})):
+                              ("window.outer_size", {"width": 360, "height": 120})):
             wait_until(lambda: call(server, command, label) == ["ok", want], 10, what=f"{command} = {want}")
+        # The window manager may still be settling the frameless window's place, so each poll
+        # compares the page's answer with what the X server says at that moment.
+        for command in ("window.inner_position", "window.outer_position"):
+            seen = {}
+
+            def same_place():
+                g = s.geometry(window)
+                seen["x server"], seen["page"] = {"x": g["x"], "y": g["y"]}, call(server, command, label)
+                return seen["page"] == ["ok", seen["x server"]]
+            try:
+                wait_until(same_place, 10, what=f"{command} to match the X server")
+            except TestFailure as failure:
+                raise TestFailure(f"{failure}: {seen}") from None
         check("_NET_WM_STATE_ABOVE" in net_wm_state(s, window), "the X server has the compact window below others")
         terminate(shell)
 
