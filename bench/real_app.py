@@ -228,7 +228,8 @@ def process_kind(pid):
                 sub = next((a for a in argv if a.startswith(b"--utility-sub-type=")), b"")
                 kind = sub.split(b"=", 1)[-1].decode(errors="replace").rsplit(".", 1)[-1] or kind
             return kind
-    return {"WebKitWebProcess": "web", "WebKitNetworkProcess": "network", "dorvatak-shell": "UI",
+    # The shell's UI process keeps the front program's name, which it was exec'd from.
+    return {"WebKitWebProcess": "web", "WebKitNetworkProcess": "network", "dorvatak-shell": "UI", "dorvatak": "UI",
             "chromium": "browser"}.get(program, program)
 
 

@@ -49,6 +49,9 @@ function connect() {
   socket.onmessage = event => {
     const {unread} = JSON.parse(event.data);
     received++;
+    if (received %% 10 === 0) {
+      fetch('/soak-received', {method: 'POST', body: JSON.stringify({instance, received})});
+    }
     document.title = `(${unread}) Realistic application`;
     if (navigator.setAppBadge) navigator.setAppBadge(unread).catch(() => {});
     if (window.dorvatak) {
@@ -70,7 +73,8 @@ window.soakReceived = () => received;
 class Shell:
     def __init__(self, name, command, chromium=False):
         self.name, self.command, self.chromium = name, command, chromium
-        self.process = self.env = self.window = None
+        self.process = self.env = self.window = self.instance = None
+        self.received = 0
         self.samples = []  # (minutes, PSS of the UI process, PSS of the tree) in MiB
 
 
@@ -81,8 +85,9 @@ def pages():
     return served
 
 
-def serve_socket(stop_event):
-    """Sends every connected page a message with the next unread count every 2 s."""
+def serve_socket(stop_event, sent):
+    """Sends every connected page a message with the next unread count every 2 s; `sent`
+    keeps the last count sent."""
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(TLS_DIR, "cert.pem"), os.path.join(TLS_DIR, "key.pem"))
     peers = set()
@@ -100,6 +105,7 @@ def serve_socket(stop_event):
             while not stop_event.is_set():
                 await asyncio.sleep(2)
                 unread += 1
+                sent["unread"] = unread
                 for peer in list(peers):
                     try:
                         await peer.send(json.dumps({"unread": unread}))
@@ -122,11 +128,19 @@ def start(session, server, shell):
     before = len(server.posts.get("/soak-painted", []))
     shell.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_until(lambda: len(server.posts.get("/soak-painted", [])) > before, 60, 0.05, what=f"{shell.name} paint")
+    shell.instance = json.loads(server.posts["/soak-painted"][before][1])["instance"]
     watch = XWatch(session.display)
     try:
         shell.window = wait_until(lambda: watch.active() or None, 20, 0.05, what=f"{shell.name}'s window focused")
     finally:
         watch.close()
+
+
+def received_by(server, instance):
+    """The last count of messages that the page of `instance` told the server it received."""
+    counts = [json.loads(body)["received"] for _, body in server.posts.get("/soak-received", [])
+              if json.loads(body)["instance"] == instance]
+    return max(counts, default=0)
 
 
 def hide(session, shell):
@@ -151,11 +165,12 @@ def main():
     if shutil.which("chromium"):
         running.append(Shell("Chromium --app", None, chromium=True))
     stop_socket = threading.Event()
-    socket_thread = threading.Thread(target=serve_socket, args=(stop_socket,), daemon=True)
+    sent = {"unread": 0}
+    socket_thread = threading.Thread(target=serve_socket, args=(stop_socket, sent), daemon=True)
     socket_thread.start()
     with Session() as session:
         session.start_tray_watcher()
-        session.start_notification_server()
+        _, notification_log = session.start_notification_server()
         server = AppServer(pages=pages()).start()
         for shell in running:
             start(session, server, shell)
@@ -181,11 +196,17 @@ def main():
             sample(shell, began)
         alive = {s.name: s.process.poll() is None for s in running}
         for shell in running:
+            shell.received = received_by(server, shell.instance)
+        for shell in running:
             stop(shell.process)
+        notifications = sum(1 for line in notification_log.read_text().splitlines() if line.strip())
     stop_socket.set()
 
     print(f"{minutes:g} minutes, {cycles} times hidden and shown (15 s each way), a WebSocket message every 2 s; "
           "the realistic application of bench/real_app_assets.py.")
+    print(f"Messages sent: {sent['unread']} (from the first start on); each page's count of those it received, "
+          "told every tenth: " + ", ".join(f"{s.name} {s.received}" for s in running)
+          + f"; notifications that reached the stand-in notification server: {notifications}.")
     print()
     print("| Shell | UI process PSS, start / end (MiB) | growth (MiB) | tree PSS, start / end (MiB) | growth (MiB) "
           "| UI process PSS every five minutes (MiB) |")

@@ -143,6 +143,27 @@ out=$(mktemp)
   DORVATAK_BENCH_APP=$(scripts/fetch-bench-app.sh "$root/build/bench-apps") DORVATAK_BENCH_ONLY='^(DorvaTak|Chromium --app)$' \
     "$sandbox" /usr/bin/python3 -u bench/real_app.py "$build" "${RUNS:-5}"
   echo
+  echo '## Where a cold load spends its CPU, in each engine'
+  echo
+  echo 'Both applications above loaded cold in each shell under `perf record` on every CPU (999 Hz,'
+  echo 'on the monotonic clock, so that the samples line up with the exec and the page'"'"'s ready post);'
+  echo 'the samples of the shell'"'"'s process tree from the exec to ready, split by process, by thread of'
+  echo 'the page'"'"'s process, and by what the code is: script compiled at run time (the machine code'
+  echo 'both engines name in a perf map), the script engine'"'"'s library (its interpreter, parser,'
+  echo 'compilers and collector, which cannot be told apart without the engine'"'"'s debugging symbols),'
+  echo 'the page engine'"'"'s library, and the rest (bench/engine_profile.py). Chromium is one binary in'
+  echo 'which its script and page engines cannot be told apart either. The load under perf is slower'
+  echo 'than without it; what counts is where the CPU went.'
+  echo
+  echo '### The realistic application'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/engine_profile.py "$build" "${PROFILE_RUNS:-3}"
+  echo
+  echo '### The Monaco editor'
+  echo
+  DORVATAK_BENCH_APP=$(scripts/fetch-bench-app.sh "$root/build/bench-apps") \
+    "$sandbox" /usr/bin/python3 -u bench/engine_profile.py "$build" "${PROFILE_RUNS:-3}"
+  echo
   echo '## The first open of the day'
   echo
   echo 'DorvaTak started at login (`dorvatak --background`, with a panel that shows its status icon,'
@@ -253,6 +274,21 @@ out=$(mktemp)
   echo '(bench/engine_levers.c).'
   echo
   "$sandbox" /usr/bin/python3 -u bench/background_day.py "$build"
+  echo
+  echo '## A day'"'"'s use, compressed'
+  echo
+  echo 'The realistic application of "A realistic application'"'"'s load" in both shells side by side,'
+  echo 'hidden and shown again every 30 s (15 s each way: DorvaTak'"'"'s window closed to the background'
+  echo 'and brought back by a second launch, Chromium'"'"'s minimized and activated) for'
+  echo "${DORVATAK_BENCH_SOAK_MINUTES:-20} minutes (DORVATAK_BENCH_SOAK_MINUTES), while a WebSocket brings each page a message every 2 s"
+  echo 'with an unread count. The page puts the count in its title and on the app badge where it has'
+  echo 'the Badging API; in DorvaTak it also sets the tray title and raises a notification at every'
+  echo 'fifth message, which a stand-in notification server on the session bus takes (Chromium'"'"'s page'
+  echo 'has no permission to notify). PSS of the UI process and of the whole tree half a minute after'
+  echo 'the start, every five minutes and at the end (bench/soak.py). What the shell'"'"'s own handles'
+  echo 'would leak shows in the UI process'"'"'s growth.'
+  echo
+  "$sandbox" /usr/bin/python3 -u bench/soak.py "$build"
   echo
   echo '## The embedded placeholder'
   echo
