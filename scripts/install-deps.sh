@@ -28,6 +28,9 @@ fi
 
 missing=()
 for p in "${wanted[@]}"; do
+  # Node.js from elsewhere (NodeSource's nodejs) bundles its own npm and conflicts with
+  # Debian's package of it: an npm on the PATH is all the bench asks for.
+  [[ "$p" == npm ]] && command -v npm >/dev/null && continue
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
