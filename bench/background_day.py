@@ -38,7 +38,7 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "bench"))
 from harness import AppServer, Session, TestFailure, wait_until  # noqa: E402
 from compare import PAGE_JOBS, chromium_command, side_by_side_env, stop  # noqa: E402
-from lifecycle import PICTURES, XWatch, counter_delta, picture, tree_counters  # noqa: E402
+from lifecycle import PICTURES, XWatch, counter_delta, picture, process_name, tree_counters  # noqa: E402
 from process_tree import memory_kib  # noqa: E402
 
 PAGE = ROOT / "bench" / "idle_page.html"
@@ -125,7 +125,25 @@ def measure_minutes(shells_running):
             "ui_wakeups": delta.get(pid, (0, 0, 0))[1] / elapsed,
             "tree_wakeups": sum(d[1] for d in delta.values()) / elapsed,
             "pss": memory_kib(pid, "Pss") / 1024,
+            "processes": sorted(((process_name(p), d[0] * 1000 * 60 / elapsed, d[1] / elapsed)
+                                 for p, d in delta.items()), key=lambda row: -row[1]),
+            "ui_threads": ui_thread_wakeups(pid, first, last, elapsed),
         }
+
+
+def ui_thread_wakeups(pid, first, last, elapsed):
+    """The UI process's threads by name, with their wake-ups a second over the minute, busiest
+    first; a thread's name is read at the minute's end."""
+    before = first.get(pid, (0, {}))[1]
+    named = {}
+    for tid, (voluntary, _) in last.get(pid, (0, {}))[1].items():
+        try:
+            name = Path(f"/proc/{pid}/task/{tid}/comm").read_text().strip()
+        except OSError:
+            name = "?"
+        woke = max(0, voluntary - before.get(tid, (0, 0))[0])
+        named[name] = named.get(name, 0) + woke / elapsed
+    return sorted(named.items(), key=lambda item: -item[1])
 
 
 def ticks_and_messages(server, running):
@@ -220,6 +238,16 @@ def main():
                 ratios.append(f"at {minute} min CPU {cpu}, PSS {mine['pss'] / theirs['pss']:.2f}")
             print(f"{shell.name} / {chromium.name}: " + "; ".join(ratios) + ".")
             print()
+    last = MINUTES[-1]
+    print(f"Where the minute that ends {last} minutes after hiding went:")
+    print()
+    for shell in running:
+        m = shell.minutes[last]
+        processes = ", ".join(f"{name} {cpu:.0f} ms/min {woke:.2f}/s" for name, cpu, woke in m["processes"])
+        threads = ", ".join(f"{name} {woke:.2f}" for name, woke in m["ui_threads"] if woke >= 0.01) or "none"
+        print(f"- {shell.name}, each process (CPU, wake-ups): {processes}; the UI process's threads that woke "
+              f"(wake-ups/s): {threads}.")
+    print()
     print("What stays immediate while hidden, after the ten minutes:")
     print()
     for shell in running:
