@@ -179,8 +179,13 @@ out=$(mktemp)
   echo 'DorvaTak started at login (`dorvatak --background`, with a panel that shows its status icon,'
   echo 'so the window stays hidden), then opened by a launch once its start has settled, beside'
   echo 'Chromium'"'"'s cold start of its app window, which is what opening the application costs a user'
-  echo 'who has no shell running. Both timed from the launch to the first window on the X server'
-  echo 'that shows the page'"'"'s colour (polled); fresh profiles; the runs taken in turn.'
+  echo 'who has no shell running. Both timed from the launch to the window in front (viewable and the'
+  echo 'window manager'"'"'s active window) and to the page drawn in it (the page'"'"'s colour at one point of'
+  echo 'that window), read from the X server on a connection of the bench'"'"'s own as the events come,'
+  echo 'one pixel every 2 ms (bench/login_open.py); fresh profiles; the runs taken in turn. Before'
+  echo 'this way of reading, the screen was polled by spawning xdotool and ImageMagick for each look,'
+  echo 'which put tens of milliseconds into every figure: 288 ms (0.24 of Chromium) in the whole run'
+  echo 'of 2026-12-18 that measured 103 to 117 ms this way in the runs beside it.'
   echo
   "$sandbox" /usr/bin/python3 -u bench/login_open.py "$build" "${RUNS:-5}"
   echo
@@ -281,7 +286,8 @@ out=$(mktemp)
   echo 'once a minute; the moment the window shows, the usual throttling is back. Only timers stretch:'
   echo 'the network'"'"'s messages, the shell'"'"'s events, notifications and the tray stay immediate. The row'
   echo '"usual throttling throughout" is the same build with that switch kept from the engine'
-  echo '(bench/engine_levers.c).'
+  echo '(bench/engine_levers.c). Under the table, where the last minute went: each process'"'"'s CPU and'
+  echo 'wake-ups, and the threads of the UI process that woke, by name.'
   echo
   "$sandbox" /usr/bin/python3 -u bench/background_day.py "$build"
   echo
