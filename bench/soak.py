@@ -12,7 +12,9 @@ message, raises a notification through the bridge (a stand-in notification serve
 session bus takes them; Chromium's page has no permission to notify and raises none). The
 window is hidden and shown again in turn: DorvaTak's closed to the background and brought
 back by a second launch, Chromium's minimized and activated. PSS of the UI process and of the
-whole tree after the first half minute and at the end, and every five minutes in between.
+whole tree after the first half minute and at the end, and every five minutes in between;
+and the UI process's private memory, which the sharing of pages does not move, over the whole
+soak and over its second half alone.
 """
 import asyncio
 import json
@@ -75,7 +77,8 @@ class Shell:
         self.name, self.command, self.chromium = name, command, chromium
         self.process = self.env = self.window = self.instance = None
         self.received = 0
-        self.samples = []  # (minutes, PSS of the UI process, PSS of the tree) in MiB
+        # (minutes, PSS of the UI process, PSS of the tree, the UI process's private memory) in MiB
+        self.samples = []
 
 
 def pages():
@@ -116,9 +119,12 @@ def serve_socket(stop_event, sent):
 
 
 def sample(shell, began):
+    """PSS, and the UI process's private memory: PSS moves with how many processes share a
+    library's pages (a second launch maps them for a moment too), private memory does not."""
     pid = shell.process.pid
+    private = memory_kib(pid, "Private_Clean", tree=False) + memory_kib(pid, "Private_Dirty", tree=False)
     shell.samples.append(((time.monotonic() - began) / 60, memory_kib(pid, "Pss", tree=False) / 1024,
-                          memory_kib(pid, "Pss") / 1024))
+                          memory_kib(pid, "Pss") / 1024, private / 1024))
 
 
 def start(session, server, shell):
@@ -208,14 +214,18 @@ def main():
           "told every tenth: " + ", ".join(f"{s.name} {s.received}" for s in running)
           + f"; notifications that reached the stand-in notification server: {notifications}.")
     print()
-    print("| Shell | UI process PSS, start / end (MiB) | growth (MiB) | tree PSS, start / end (MiB) | growth (MiB) "
+    print("| Shell | UI process PSS, start / end (MiB) | growth (MiB) | UI process private memory, start / "
+          "end (MiB) | its growth, whole soak / second half (MiB) | tree PSS, start / end (MiB) | growth (MiB) "
           "| UI process PSS every five minutes (MiB) |")
-    print("|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|---|")
     for shell in running:
         first, last = shell.samples[0], shell.samples[-1]
-        trend = ", ".join(f"{ui:.1f}" for _, ui, _ in shell.samples)
+        # The sample nearest the soak's middle, for what the second half added on its own.
+        middle = min(shell.samples, key=lambda s: abs(s[0] - last[0] / 2))
+        trend = ", ".join(f"{ui:.1f}" for _, ui, _, _ in shell.samples)
         note = "" if alive[shell.name] else " (the shell had ended)"
         print(f"| {shell.name}{note} | {first[1]:.1f} / {last[1]:.1f} | {last[1] - first[1]:+.1f} "
+              f"| {first[3]:.1f} / {last[3]:.1f} | {last[3] - first[3]:+.1f} / {last[3] - middle[3]:+.1f} "
               f"| {first[2]:.1f} / {last[2]:.1f} | {last[2] - first[2]:+.1f} | {trend} |")
 
 
