@@ -301,8 +301,11 @@ out=$(mktemp)
   echo 'the Badging API; in DorvaTak it also sets the tray title and raises a notification at every'
   echo 'fifth message, which a stand-in notification server on the session bus takes (Chromium'"'"'s page'
   echo 'has no permission to notify). PSS of the UI process and of the whole tree half a minute after'
-  echo 'the start, every five minutes and at the end (bench/soak.py). What the shell'"'"'s own handles'
-  echo 'would leak shows in the UI process'"'"'s growth.'
+  echo 'the start, every five minutes and at the end (bench/soak.py), and the UI process'"'"'s private'
+  echo 'memory (Private_Clean and Private_Dirty), which does not move with how many processes share a'
+  echo 'library'"'"'s pages, as PSS does (a second launch maps them for a moment too). What the shell'"'"'s'
+  echo 'own handles would leak shows in the private memory'"'"'s growth, above all over the second half,'
+  echo 'once the caches a session fills are full.'
   echo
   "$sandbox" /usr/bin/python3 -u bench/soak.py "$build"
   echo
