@@ -120,7 +120,7 @@ def serve_socket(stop_event, sent):
 
 def sample(shell, began):
     """PSS, and the UI process's private memory: PSS moves with how many processes share a
-    library's pages (a second launch maps them for a moment too), private memory does not."""
+    library's pages, private memory does not."""
     pid = shell.process.pid
     private = memory_kib(pid, "Private_Clean", tree=False) + memory_kib(pid, "Private_Dirty", tree=False)
     shell.samples.append(((time.monotonic() - began) / 60, memory_kib(pid, "Pss", tree=False) / 1024,

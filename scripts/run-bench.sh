@@ -303,7 +303,7 @@ out=$(mktemp)
   echo 'has no permission to notify). PSS of the UI process and of the whole tree half a minute after'
   echo 'the start, every five minutes and at the end (bench/soak.py), and the UI process'"'"'s private'
   echo 'memory (Private_Clean and Private_Dirty), which does not move with how many processes share a'
-  echo 'library'"'"'s pages, as PSS does (a second launch maps them for a moment too). What the shell'"'"'s'
+  echo 'library'"'"'s pages, as PSS does. What the shell'"'"'s'
   echo 'own handles would leak shows in the private memory'"'"'s growth, above all over the second half,'
   echo 'once the caches a session fills are full.'
   echo
