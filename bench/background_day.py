@@ -38,7 +38,8 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "bench"))
 from harness import AppServer, Session, TestFailure, wait_until  # noqa: E402
 from compare import PAGE_JOBS, chromium_command, side_by_side_env, stop  # noqa: E402
-from lifecycle import PICTURES, XWatch, counter_delta, picture, process_name, tree_counters  # noqa: E402
+from lifecycle import (PICTURES, XWatch, counter_delta, picture, thread_switches, tree_counters,  # noqa: E402
+                       where_the_interval_went)
 from process_tree import memory_kib  # noqa: E402
 
 PAGE = ROOT / "bench" / "idle_page.html"
@@ -114,36 +115,21 @@ def measure_minutes(shells_running):
         time.sleep(max(0.0, at - time.monotonic()))
         pid = shell.process.pid
         if kind == "start":
-            started[(shell.name, minute)] = (time.monotonic(), tree_counters(pid))
+            started[(shell.name, minute)] = (time.monotonic(), tree_counters(pid), thread_switches(pid))
             continue
-        began, first = started[(shell.name, minute)]
-        last = tree_counters(pid)
+        began, first, first_threads = started[(shell.name, minute)]
+        last, last_threads = tree_counters(pid), thread_switches(pid)
         elapsed = time.monotonic() - began
         delta = counter_delta(first, last)
+        per_process, ui_threads = where_the_interval_went(delta, first_threads, last_threads, elapsed)
         shell.minutes[minute] = {
             "cpu_ms": sum(d[0] for d in delta.values()) * 1000 * 60 / elapsed,
             "ui_wakeups": delta.get(pid, (0, 0, 0))[1] / elapsed,
             "tree_wakeups": sum(d[1] for d in delta.values()) / elapsed,
             "pss": memory_kib(pid, "Pss") / 1024,
-            "processes": sorted(((process_name(p), d[0] * 1000 * 60 / elapsed, d[1] / elapsed)
-                                 for p, d in delta.items()), key=lambda row: -row[1]),
-            "ui_threads": ui_thread_wakeups(pid, first, last, elapsed),
+            "processes": per_process,
+            "ui_threads": ui_threads,
         }
-
-
-def ui_thread_wakeups(pid, first, last, elapsed):
-    """The UI process's threads by name, with their wake-ups a second over the minute, busiest
-    first; a thread's name is read at the minute's end."""
-    before = first.get(pid, (0, {}))[1]
-    named = {}
-    for tid, (voluntary, _) in last.get(pid, (0, {}))[1].items():
-        try:
-            name = Path(f"/proc/{pid}/task/{tid}/comm").read_text().strip()
-        except OSError:
-            name = "?"
-        woke = max(0, voluntary - before.get(tid, (0, 0))[0])
-        named[name] = named.get(name, 0) + woke / elapsed
-    return sorted(named.items(), key=lambda item: -item[1])
 
 
 def ticks_and_messages(server, running):
@@ -243,8 +229,8 @@ def main():
     print()
     for shell in running:
         m = shell.minutes[last]
-        processes = ", ".join(f"{name} {cpu:.0f} ms/min {woke:.2f}/s" for name, cpu, woke in m["processes"])
-        threads = ", ".join(f"{name} {woke:.2f}" for name, woke in m["ui_threads"] if woke >= 0.01) or "none"
+        processes = ", ".join(f"{name} {cpu:.0f} ms/min {woke:.2f}/s" for cpu, woke, name in m["processes"])
+        threads = ", ".join(f"{name} {woke:.2f}" for woke, name in m["ui_threads"] if woke >= 0.01) or "none"
         print(f"- {shell.name}, each process (CPU, wake-ups): {processes}; the UI process's threads that woke "
               f"(wake-ups/s): {threads}.")
     print()

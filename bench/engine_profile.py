@@ -7,15 +7,17 @@ The application is the one of bench/real_app.py (DORVATAK_BENCH_APP names the re
 one, as there). Each round starts every shell cold on a fresh profile while `perf record`
 samples every CPU of the machine at 999 Hz (CLOCK_MONOTONIC, so that the samples line up with
 the start and the page's ready post); the samples of the shell's process tree from the exec to
-ready are split three ways:
+ready (the processes alive at ready: a helper that ended before it is not counted) are
+split three ways:
 
 - by process: the kinds of bench/real_app.py (UI, web, network for DorvaTak; browser,
   renderer, gpu-process, NetworkService, ... for Chromium);
 - by thread within the page's process: its main thread, the web workers, the script
   engine's compiler and garbage-collector threads, and the rest;
-- by what the code is, over the whole tree and for the page's main thread alone: script compiled to machine code at run time (samples outside any file),
-  the script engine's library, the page engine's library, graphics and text, TLS and the
-  network, the dynamic loader, the C library, the kernel. Chromium is one binary in which the
+- by what the code is, over the whole tree and for the page's main thread alone: script
+  compiled to machine code at run time, the script engine's library, the page engine's
+  library, graphics and text, TLS and the network, the dynamic loader, the C library, the
+  kernel. Chromium is one binary in which the
   script engine and the page engine cannot be told apart without its symbols, which Debian
   does not ship; so its row has the two in one.
 
@@ -47,7 +49,8 @@ SAMPLE_HZ = 999
 
 # What a sample's code is, from the file it lies in; the first pattern that matches wins.
 CODE_KINDS = [
-    ("script compiled at run time", re.compile(r"^(\[unknown\]|//anon|\[anon.*\]|\[heap\]|memfd:.*|/memfd:.*|/tmp/perf-\d+\.map)$")),
+    ("script compiled at run time",
+     re.compile(r"^(\[unknown\]|//anon|\[anon.*\]|\[heap\]|memfd:.*|/memfd:.*|/tmp/perf-\d+\.map)$")),
     ("the script engine (interpreter, parser, compilers, collector)", re.compile(r"libjavascriptcoregtk")),
     ("the page engine (DOM, style, layout, painting)", re.compile(r"libwebkit2gtk|libWPE")),
     ("the engine: script and page in one binary", re.compile(r"/chromium$|^chromium$")),

@@ -346,6 +346,16 @@ def thread_switches(pid):
     return named
 
 
+def where_the_interval_went(delta, first_threads, last_threads, elapsed):
+    """From the counters of an interval (counter_delta, and thread_switches of the UI process at
+    its start and end): each process's CPU in ms a minute, wake-ups a second and name, and the
+    UI process's threads by name with their wake-ups a second; both busiest first."""
+    per_process = sorted(((d[0] * 1000 * 60 / elapsed, d[1] / elapsed, process_name(p)) for p, d in delta.items()),
+                         reverse=True)
+    threads = sorted(((v - first_threads.get(k, 0)) / elapsed, k) for k, v in last_threads.items())[::-1]
+    return per_process, threads
+
+
 def background_once(session, server, shell, settle, measure):
     process, _, _, window = start_shell(session, server, shell)
     if not shell.is_chromium:
@@ -382,10 +392,9 @@ def background_once(session, server, shell, settle, measure):
         "tree_wakeups": sum(d[1] for d in delta.values()) / elapsed,
         "ui_wakeups": delta.get(pid, (0, 0, 0))[1] / elapsed,
         "ui_main_wakeups": delta.get(pid, (0, 0, 0))[2] / elapsed,
-        "per_process": sorted(((d[0] * 1000 * 60 / elapsed, d[1] / elapsed, process_name(p)) for p, d in delta.items()),
-                              reverse=True),
-        "ui_threads": sorted(((v - first_threads.get(k, 0)) / elapsed, k) for k, v in last_threads.items())[::-1][:4],
     }
+    result["per_process"], threads = where_the_interval_went(delta, first_threads, last_threads, elapsed)
+    result["ui_threads"] = threads[:4]
     stop(process)
     return result
 

@@ -67,7 +67,6 @@ function connect() {
   socket.onclose = () => setTimeout(connect, 1000);
 }
 connect();
-window.soakReceived = () => received;
 </script>
 </body>""" % SOCKET_PORT
 
